@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// MD5 as in RFC 1321. A default-constructed context is fresh: the initial chaining values and a
+// zero bit count. Md5Final clears the whole context.
+struct Md5Context {
+    std::uint32_t state[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+    std::uint32_t count[2] = {0, 0};  // message length in bits, low word first
+    std::uint8_t buffer[64] = {};
+};
+
+void Md5Update(Md5Context& context, const void* data, std::size_t size);
+void Md5Final(Md5Context& context, std::uint8_t digest[16]);
+
+// Each byte as two upper-case hexadecimal digits.
+std::string ToHexUpper(const std::string& bytes);
+// Upper-case hexadecimal MD5 of the text's bytes in the system code page.
+std::string Md5HexOfText(const std::string& text);
