@@ -1,22 +1,51 @@
 #include "platform/SingleInstance.h"
 
-#include "platform/Environment.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace platform {
+namespace {
 
-bool ReserveSingleInstanceName(const std::string& name) {
-    std::string folder = EnvironmentValue("XDG_RUNTIME_DIR");
-    std::string path =
-        folder.empty() ? "/tmp/" + name + "-" + std::to_string(::getuid()) + ".lock" : folder + "/" + name + ".lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+// Creates the missing folders of `path` (mode 0700) and answers whether `path` is a folder of this
+// user that nobody else may write into.
+bool MakePrivateFolder(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path.front() != '/')
+        return false;
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+bool ReserveSingleInstanceName(const std::string& name, const std::string& privateFolder) {
+    if (!MakePrivateFolder(privateFolder))
         return true;  // a reservation that cannot be made is no other process's either
+    std::string path = privateFolder;
+    if (path.back() != '/')
+        path.push_back('/');
+    path += name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return true;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool heldElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
