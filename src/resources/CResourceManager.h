@@ -3,6 +3,7 @@
 #include "resources/ArrivalRecord.h"
 #include "resources/CCDNResourceDownloader.h"
 #include "resources/ConfigTrust.h"
+#include "resources/InstalledFileRepair.h"
 #include "resources/ResourceComparison.h"
 #include "resources/ResourceManagerProgressInfo.h"
 #include "resources/ResoureConfigInfo.h"
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 
 // Runs one update check of the installed files: loads the two local manifests, has the CDN
@@ -42,13 +42,7 @@ public:
     // vouches for it meanwhile), one that matches gets the config's line. Caller's thread,
     // before Init.
     void SetCheckInstalledFiles(bool check);
-    // What the last check found and fixed: files hashed, found damaged, and of those the ones
-    // that arrived again since.
-    struct RepairCounts {
-        int checked = 0;
-        int damaged = 0;
-        int repaired = 0;
-    };
+    using RepairCounts = InstalledFileRepair::Counts;
     RepairCounts GetRepairCounts();
     // Ends a running check of the installed files within one read step per hashing thread; what
     // it found damaged so far has left the manifests, and the run goes no further (no download).
@@ -86,9 +80,6 @@ private:
     void LoadLocalResourceInfo();
     void LoadLauncherInfo();
     std::string StagingFolder() const;
-    // Folds the files a run cut short had placed into the local resource map and version.txt,
-    // then removes what that run left in the staging folder.
-    void RecoverInterruptedRun();
     // The run has ended. When version.txt holds everything (`saved`), the record goes, with the
     // folder; otherwise it stays for the next start to fold.
     void CloseArrivals(bool saved);
@@ -98,9 +89,6 @@ private:
     void OnConfigReceived(CDNDownloadState state, ResoureConfigList cdnList);
     // False when StopFileCheck ended it.
     bool CheckInstalledFilesAgainst(const ResoureConfigList& cdnList);
-    // Rewrites version.txt (and launcher_manifest.txt when `launcher`) from the maps; a map left
-    // empty removes its file, since an old one would vouch for files found damaged.
-    void SaveCheckedManifests(bool launcher);
     void OnRunFinished(CDNDownloadState state, DownloadKind kind);
     void OnFileDone(const DownloadTaskInfo& task, CDNDownloadState state);
     void OnFilePlacing(const DownloadTaskInfo& task, const std::string& stagedPath, bool placing);
@@ -124,6 +112,5 @@ private:
     bool checkInstalledFiles_ = false;
     std::atomic<bool> stopFileCheck_{false};
     RepairCounts repairCounts_;
-    std::set<std::pair<DownloadKind, std::string>>
-        damagedFiles_;  // (kind, name) found damaged and not yet fetched again
+    InstalledFileRepair::DamagedFiles damagedFiles_;
 };
