@@ -23,7 +23,7 @@ bool UnpackOne(const ResoureConfigInfo& line, const std::string& cdn, const std:
     std::string folder;
     if (ParentFolder(target, folder))
         CreateFolderChain(folder);
-    std::string package = cdn + (line.packageDir.empty() ? "" : line.packageDir + "/") + "kx_game.kxpkg";
+    std::string package = cdn + (line.packageDir.empty() ? "" : line.packageDir + "/") + kPackageFileName;
     std::FILE* in = std::fopen(package.c_str(), "rb");
     if (!in)
         return false;

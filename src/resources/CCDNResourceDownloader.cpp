@@ -6,7 +6,6 @@
 #include "download/CDNResourceDataProcessor.h"
 #include "download/DownloadTextProcessor.h"
 #include "download/DownloaderTaskDispatcher.h"
-#include "notice/UpdateServers.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "resources/ManifestFormat.h"

@@ -18,6 +18,9 @@
 class DownloaderTaskDispatcher;
 class DownloadDataProcessor;
 
+// Workers fetching from the CDN at once.
+inline constexpr int kDownloadThreads = 3;
+
 enum CDNDownloadState : int { DownloadSucceeded = 1, DownloadFailed = 2 };
 enum DownloadKind : int { DownloadKindConfig = 1, DownloadKindResource = 2, DownloadKindLauncher = 3 };
 

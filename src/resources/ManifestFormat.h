@@ -42,6 +42,8 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list);
 // NUL byte does not cut it short. Always true.
 bool ParseConfigBody(const std::string& body, ResoureConfigList& list);
 
+// The package file in each package folder of the CDN: base + packageDir + "/" + this name.
+inline constexpr const char* kPackageFileName = "kx_game.kxpkg";
 // No package file holds more than this (1 TiB); a range that ends past it is not a package's.
 inline constexpr std::int64_t kLargestPackageSize = std::int64_t(1) << 40;
 inline constexpr const char* kConfigWithoutLinesTrace = "CDN资源配置没有可用的行";

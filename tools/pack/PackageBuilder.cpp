@@ -3,7 +3,6 @@
 #include "base/FileUtilities.h"
 #include "base/Md5.h"
 #include "base/OrdinalLess.h"
-#include "notice/UpdateServers.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "resources/ManifestFormat.h"
