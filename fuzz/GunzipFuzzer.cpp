@@ -1,12 +1,13 @@
-// The unpacking of a downloaded range. An input whose first byte is even is the temporary file as
-// it is; an odd first byte makes the rest a recipe of pieces (gzip members of some bytes, raw
-// bytes, members cut short, a flipped byte), so that whole members and what follows them are
-// reached often although zlib itself is not instrumented. Properties: an unpack that succeeds
-// gives exactly what zlib's own gzip reader gives for the same bytes (which reads more
-// leniently); one that fails leaves the previous target untouched and no partial file.
+// The inflating of a downloaded range as it arrives. An input's first byte picks what the stream is
+// fed: even, the rest as it is; odd, the rest as a recipe of pieces (gzip members of some bytes,
+// raw bytes, members cut short, a flipped byte), so that whole members and what follows them are
+// reached often although zlib itself is not instrumented. Its upper bits pick the size of the
+// pieces the bytes are handed over in. Properties: an inflate that succeeds gives exactly what
+// zlib's own gzip reader gives for the same bytes (which reads more leniently); the verdict and the
+// output do not depend on the pieces' size; a stream that failed keeps failing until Reset.
 #include "FuzzCheck.h"
 
-#include "download/GunzipFile.h"
+#include "download/GunzipStream.h"
 
 #include <zlib.h>
 
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -39,11 +39,6 @@ const fs::path& Folder() {
 void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 std::string Gzip(const std::string& data, int level) {
@@ -106,24 +101,52 @@ bool ZlibReads(const fs::path& source, std::string& out) {
     return gzclose(in) == Z_OK && ok;
 }
 
+GunzipStream::Sink CollectInto(std::string& out) {
+    return [&out](const unsigned char* data, std::size_t size) {
+        out.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    };
+}
+
+// False as soon as a piece fails.
+bool FeedInPieces(GunzipStream& stream, const std::string& bytes, std::size_t step, const GunzipStream::Sink& sink) {
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+        if (!stream.Feed(bytes.data() + at, std::min(step, bytes.size() - at), sink))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path source = Folder() / "file.dat.t";
-    const fs::path target = Folder() / "file.dat";
     if (size == 0)
         return 0;
     std::string bytes = data[0] % 2 == 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1)
                                          : FromRecipe(data + 1, size - 1);
-    Write(source, bytes);
-    Write(target, "previous version");
-    if (GunzipFile(target.string(), source.string())) {
+    const std::size_t step = 1 + data[0] / 2 % 64;
+
+    GunzipStream stream;
+    std::string pieces;
+    const GunzipStream::Sink piecesSink = CollectInto(pieces);
+    bool inflated = FeedInPieces(stream, bytes, step, piecesSink);
+    if (!inflated) {
+        const unsigned char more = 0;
+        FUZZ_CHECK(!stream.Feed(&more, 1, piecesSink));
+    }
+    inflated = inflated && stream.End(piecesSink);
+
+    stream.Reset();
+    std::string whole;
+    const GunzipStream::Sink wholeSink = CollectInto(whole);
+    FUZZ_CHECK((stream.Feed(bytes.data(), bytes.size(), wholeSink) && stream.End(wholeSink)) == inflated);
+    if (inflated) {
+        FUZZ_CHECK(whole == pieces);
+        const fs::path source = Folder() / "range.gz";
+        Write(source, bytes);
         std::string expected;
         FUZZ_CHECK(ZlibReads(source, expected));
-        FUZZ_CHECK(Read(target) == expected);
-    } else {
-        FUZZ_CHECK(Read(target) == "previous version");
+        FUZZ_CHECK(pieces == expected);
     }
-    FUZZ_CHECK(!fs::exists(target.string() + ".new"));
     return 0;
 }

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     const std::string root = work + "/";
 
     Data data = Generate();
-    WriteTextFile(root + kVersionFileName, data.manifestText);
+    WriteRawFile(root + kVersionFileName, data.manifestText);
     CreateGameFiles(root + "game/", data.localNames);
     std::printf("config %d lines (%zu bytes), version.txt %d lines (%zu bytes), %d game files on disk\n", kLines,
                 data.sortedConfig.size(), kLines, data.manifestText.size(), kLines);

@@ -96,10 +96,6 @@ bool WriteRawFile(const std::string& path, const std::string& bytes) {
     return platform::WriteWholeFile(path, bytes);
 }
 
-bool WriteTextFile(const std::string& path, const std::string& text) {
-    return WriteRawFile(path, text);
-}
-
 bool ReplaceFileContent(const std::string& path, const std::string& bytes) {
     CreateParentFolder(path);
     return platform::WriteFileAtomically(path, bytes);

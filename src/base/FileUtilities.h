@@ -17,9 +17,8 @@ void RemoveEmptyFolders(const std::string& folder);
 // Whole file as text: a UTF-8 byte-order mark is dropped, invalid bytes become "?".
 bool ReadTextFile(const std::string& path, std::string& text);
 bool ReadRawFile(const std::string& path, std::string& bytes);
-// Replace the whole file, creating missing parent folders first. Text is written as UTF-8
-// without a byte-order mark.
-bool WriteTextFile(const std::string& path, const std::string& text);
+// Replaces the whole file with `bytes` as they are (no byte-order mark is added), creating missing
+// parent folders first.
 bool WriteRawFile(const std::string& path, const std::string& bytes);
 // As WriteRawFile, through a temporary file and a rename, so a crash leaves the old or the new
 // content, never a mix.

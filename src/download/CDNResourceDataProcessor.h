@@ -57,8 +57,6 @@ public:
 
     // The last attempt brought the file: checked and in place (or staged).
     bool arrived() const { return arrived_; }
-    // The last attempt's bytes did not match the tag.
-    bool mismatched() const { return mismatched_; }
     // The staged file while it is written and placed, and afterwards of an arrived file without
     // target; empty otherwise.
     const std::string& stagedPath() const { return staged_; }
@@ -80,7 +78,7 @@ private:
     bool complete_ = false;  // the whole range arrived (and was judged)
     bool failed_ = false;    // this attempt cannot bring the file any more
     bool arrived_ = false;
-    bool mismatched_ = false;
+    bool mismatched_ = false;  // the last attempt's bytes did not match the tag
     GunzipStream gunzip_;
     Md5Context md5_;
     platform::File file_;

@@ -169,7 +169,6 @@ TEST_F(CDNResourceDataProcessorTest, TheTagDecidesWhetherTheFileArrives) {
         EXPECT_TRUE(processor->Finish());
         std::string trace = testing::internal::GetCapturedStdout();
         EXPECT_EQ(processor->arrived(), c.arrives);
-        EXPECT_EQ(processor->mismatched(), !c.arrives);
         EXPECT_EQ(ReadFileBytes(target), c.arrives ? data : "old version");
         // A mismatch is never about to be placed.
         const std::vector<Placement> placed = {Placement::Placing, Placement::Placed};

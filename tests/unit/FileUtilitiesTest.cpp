@@ -62,8 +62,8 @@ TEST(FileUtilitiesTest, ReadTextFileDropsByteOrderMarkAndReplacesInvalidBytes) {
 TEST(FileUtilitiesTest, WritesCreateFoldersAndReplaceContent) {
     TempFolder temp;
     std::string path = temp.path() + "new/folder/file.txt";
-    ASSERT_TRUE(WriteTextFile(path, "long old content"));
-    ASSERT_TRUE(WriteTextFile(path, "\xE4\xB8\xAD"));
+    ASSERT_TRUE(WriteRawFile(path, "long old content"));
+    ASSERT_TRUE(WriteRawFile(path, "\xE4\xB8\xAD"));
     EXPECT_EQ(ReadFileBytes(path), "\xE4\xB8\xAD");  // no byte-order mark, old content gone
     ASSERT_TRUE(ReplaceFileContent(temp.path() + "other/atomic.txt", "one"));
     ASSERT_TRUE(ReplaceFileContent(temp.path() + "other/atomic.txt", "two"));
