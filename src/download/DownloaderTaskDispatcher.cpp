@@ -23,7 +23,7 @@ SegmentDownloadTaskInfo SegmentOf(const DownloadTaskInfo& task) {
 }
 
 bool CanExtend(const SegmentDownloadTaskInfo& segment, const DownloadTaskInfo& task) {
-    if (segment.length >= DownloaderTaskDispatcher::SegmentSizeLimit)
+    if (segment.length >= DownloaderTaskDispatcher::kSegmentMergeLimit)
         return false;
     // A whole-body task never joins a ranged one, and a length that no longer fits 32 bits ends
     // the segment instead of wrapping around.

@@ -23,13 +23,16 @@ class DownloaderTaskProcessor;
 //   HttpTransfer              one HTTP request with retries over the system's HTTP client (libcurl,
 //                             WinHTTP), body in <= 1 KiB pieces;
 //   SegmentDownloadDataProcessor  cuts a segment's body into the files' processors;
-//   CDNResourceDataProcessor  writes "<target>.t" and unpacks it into the target (GunzipFile);
+//   CDNResourceDataProcessor  inflates a file's range as it arrives (GunzipStream) into a staged
+//                             file of its worker's folder, .tolm-staging/w<n>/, checks its MD5 and
+//                             renames it over the target (the owner writes the placement to the
+//                             arrivals record first); a launcher file stays staged for the journal;
 //   AsyncHttpRequest          one text request on a worker of its own, without a dispatcher.
 // Lock order: the owner's locks, then the dispatcher's lock, then a worker's state lock.
 //
 // Spreads many file downloads over at most maxThreads workers. AddTasks merges files that lie
 // back to back in the same remote package into range requests (segments) of about
-// SegmentSizeLimit, queues them, and tops the workers up; each worker takes segments until the
+// kSegmentMergeLimit, queues them, and tops the workers up; each worker takes segments until the
 // queue is empty and reports one result per file to the owner. Workers are pooled for later runs.
 //
 // Threads: AddTasks, Stop and ClearPending from any thread (also from the owner's callbacks on a
@@ -40,8 +43,9 @@ class DownloaderTaskProcessor;
 // dispatcher for the whole process.
 class DownloaderTaskDispatcher {
 public:
-    // A segment grows while it is below this size (it may end above it by its last task).
-    static constexpr std::uint32_t SegmentSizeLimit = 0xA00000;
+    // A segment grows while below this (its last task may take it past): few requests for many
+    // small files, little to fetch again when an attempt fails.
+    static constexpr std::uint32_t kSegmentMergeLimit = 10 * 1024 * 1024;
 
     DownloaderTaskDispatcher(DownloaderTaskProcessor* owner, int maxThreads);
     ~DownloaderTaskDispatcher();

@@ -45,11 +45,10 @@ protected:
         EXPECT_EQ(full.exitCode, kUpdateDownloadFailed) << full.output;
         EXPECT_NE(RecordedVersions(root)["data\\terrain.dat"], big.Md5Of("data\\terrain.dat"));
         ExpectNothingWrongRecorded(root, big, {&v1});
-        // The part of the unpacked file that fitted is gone; the packed download may stay for the
-        // next update to replace.
-        for (const auto& [path, print] : Fingerprints(root + "game")) {
-            EXPECT_FALSE(path.size() > 4 && path.compare(path.size() - 4, 4, ".new") == 0) << path;
-        }
+        // The part of the unpacked file that fitted is gone with its staged file; the arrivals
+        // record may stay for the next start.
+        for (const auto& [path, print] : Fingerprints(root + ".tolm-staging"))
+            EXPECT_EQ(path, "arrivals.txt") << "left in the staging folder";
     }
 
     void ExpectRecovery() {

@@ -17,13 +17,6 @@ using testsupport::ReadFileBytes;
 
 namespace {
 
-bool IsDownloadInProgress(const std::string& path) {
-    auto endsWith = [&](const std::string& suffix) {
-        return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
-    return endsWith(".t") || endsWith(".new");
-}
-
 std::string NameOf(const std::string& relativePath) {
     std::string name = relativePath;
     std::replace(name.begin(), name.end(), '/', '\\');
@@ -101,11 +94,9 @@ void ExpectNothingWrongRecorded(const std::string& root,
             EXPECT_TRUE(knownContent(name, ReadFileBytes(path))) << name << " holds bytes of no version";
         }
     }
-    for (const auto& [relative, bytes] : Snapshot(root + "game")) {
-        if (!IsDownloadInProgress(relative)) {
-            EXPECT_TRUE(knownContent(NameOf(relative), bytes)) << relative << " holds bytes of no version";
-        }
-    }
+    // Downloads in progress are staged outside game/: every file there is some version's.
+    for (const auto& [relative, bytes] : Snapshot(root + "game"))
+        EXPECT_TRUE(knownContent(NameOf(relative), bytes)) << relative << " holds bytes of no version";
 }
 
 void ExpectInstalled(const std::string& root, const PublishedVersion& version) {

@@ -19,8 +19,8 @@ std::map<std::string, std::string> RecordedVersions(const std::string& root);
 
 // After any fault: version.txt names no file whose bytes are not those its md5 stands for. A name
 // listed with the md5 of `published` has exactly the published bytes on disk; a name listed with
-// an older md5 (of a version in `earlier`) is absent or whole; no file under game/ other than a
-// download in progress (".t", ".new") holds bytes of no version at all.
+// an older md5 (of a version in `earlier`) is absent or whole; no file under game/ holds bytes of
+// no version at all.
 void ExpectNothingWrongRecorded(const std::string& root,
                                 const PublishedVersion& published,
                                 const std::vector<const PublishedVersion*>& earlier = {});

@@ -73,9 +73,10 @@ TEST(DownloaderTaskDispatcherMergeTest, SegmentsGrowWhileBelowTenMebibytes) {
     // A task over the limit stands alone, and the one right after it starts anew.
     EXPECT_EQ(Merge({Task("a", 0, 11 * kMiB), Task("a", 11 * kMiB, 10)}),
               (std::vector<Shape>{{"a", 0, 11 * kMiB, 1}, {"a", 11 * kMiB, 10, 1}}));
-    EXPECT_EQ(Merge({Task("a", 0, DownloaderTaskDispatcher::SegmentSizeLimit - 1), Task("a", 0xA00000 - 1, 1),
-                     Task("a", 0xA00000, 1)}),
-              (std::vector<Shape>{{"a", 0, 0xA00000, 2}, {"a", 0xA00000, 1, 1}}));
+    // A segment one byte below the limit takes the next task; one at the limit does not.
+    const std::uint32_t limit = DownloaderTaskDispatcher::kSegmentMergeLimit;
+    EXPECT_EQ(Merge({Task("a", 0, limit - 1), Task("a", limit - 1, 1), Task("a", limit, 1)}),
+              (std::vector<Shape>{{"a", 0, limit, 2}, {"a", limit, 1, 1}}));
 }
 
 TEST(DownloaderTaskDispatcherMergeTest, DifferentUrlsOrBodiesAreNeverMerged) {
