@@ -1,3 +1,5 @@
+#include "ReleaseFixture.h"
+
 #include "support/CdnPublication.h"
 #include "support/ChildProcess.h"
 #include "support/GzipData.h"
@@ -44,13 +46,10 @@ void ExpectVersionFileMatches(const std::string& root) {
     EXPECT_EQ(listed, expected);
 }
 
-class PublishAndUpdateTest : public ::testing::Test {
+class PublishAndUpdateTest : public e2e::ReleaseFixture {
 protected:
     void SetUp() override {
-        port = reserved.port();
-        ASSERT_NE(port, 0);
-        base = work.path();
-        root = base + "root/";
+        ASSERT_NO_FATAL_FAILURE(ReleaseFixture::SetUp());
         // Version 1: subfolders, a Chinese name, an empty file, and the launcher's own files.
         WriteFileBytes(base + "game/data/ships/cruiser.mdl", std::string(300000, 'c') + "end");
         WriteFileBytes(base + "game/data/音乐/主题曲.ogg", testsupport::RandomBytes(200000, 7));
@@ -62,17 +61,7 @@ protected:
     }
 
     int Pack(const std::string& version, const std::string& baseConfig = "") {
-        std::vector<std::string> argv = {TOLM_PACK,
-                                         "--game",
-                                         base + "game",
-                                         "--launcher",
-                                         base + "launcher",
-                                         "--out",
-                                         base + "cdn",
-                                         "--version",
-                                         version,
-                                         "--url-prefix",
-                                         "http://127.0.0.1:" + std::to_string(port) + "/cdn/"};
+        std::vector<std::string> argv = PackCommand(version);
         if (!baseConfig.empty()) {
             argv.push_back("--base");
             argv.push_back(baseConfig);
@@ -104,13 +93,6 @@ protected:
             EXPECT_EQ(ReadFileBytes(root + path), content) << path;
         ExpectVersionFileMatches(root);
     }
-
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    testsupport::ReservedPort reserved;
-    int port = 0;
-    std::string base;
-    std::string root;
 };
 
 TEST_F(PublishAndUpdateTest, FreshInstallThenIncrementalVersionThenLauncherChange) {

@@ -1,5 +1,7 @@
 // Signed versions end to end: tolm-pack and the minisign command sign, nginx serves, tolm-update
 // with a trusted key installs only what that key signed, with a serial that never goes back.
+#include "ReleaseFixture.h"
+
 #include "support/ChildProcess.h"
 #include "support/NginxServer.h"
 #include "support/TestFolders.h"
@@ -17,12 +19,10 @@ using testsupport::ReadFileBytes;
 using testsupport::RunChild;
 using testsupport::WriteFileBytes;
 
-class SignedReleaseTest : public ::testing::Test {
+class SignedReleaseTest : public e2e::ReleaseFixture {
 protected:
     void SetUp() override {
-        port = reserved.port();
-        base = work.path();
-        root = base + "root/";
+        ASSERT_NO_FATAL_FAILURE(ReleaseFixture::SetUp());
         WriteFileBytes(base + "game/readme.txt", "Welcome aboard.\n");
         WriteFileBytes(base + "game/data/ships/cruiser.mdl", std::string(100000, 'c'));
         WriteFileBytes(base + "launcher/Tolmqrvo", "#!/bin/sh\necho launcher 1\n");
@@ -39,17 +39,7 @@ protected:
     std::string ConfigPath(const std::string& version) const { return base + "cdn/config/" + version + ".txt"; }
 
     int Pack(const std::string& version, std::vector<std::string> extra, std::string* output) {
-        std::vector<std::string> argv = {TOLM_PACK,
-                                         "--game",
-                                         base + "game",
-                                         "--launcher",
-                                         base + "launcher",
-                                         "--out",
-                                         base + "cdn",
-                                         "--version",
-                                         version,
-                                         "--url-prefix",
-                                         "http://127.0.0.1:" + std::to_string(port) + "/cdn/"};
+        std::vector<std::string> argv = PackCommand(version);
         argv.insert(argv.end(), extra.begin(), extra.end());
         return RunChild(argv, output);
     }
@@ -76,13 +66,6 @@ protected:
         }
         return RunChild(argv, output);
     }
-
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    testsupport::ReservedPort reserved;
-    int port = 0;
-    std::string base;
-    std::string root;
 };
 
 TEST_F(SignedReleaseTest, TolmPackSignsWhatMinisignVerifiesAndRefusesAProtectedKey) {

@@ -1,11 +1,11 @@
 #include "FaultChild.h"
 
+#include "support/ResourceLimit.h"
 #include "support/TestFolders.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,17 +71,10 @@ bool FaultChild::Start(const std::vector<std::string>& argv, const ChildOptions&
         ::setpgid(0, 0);
         ::dup2(output, 1);
         ::dup2(output, 2);
-        if (options.fileSizeLimit >= 0) {
-            // The limit signals SIGXFSZ; ignored, the write fails with EFBIG like a full disk.
-            ::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (options.addressSpaceLimit >= 0) {
-            rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
-                         static_cast<rlim_t>(options.addressSpaceLimit)};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
+        if (options.fileSizeLimit >= 0)
+            testsupport::ResourceLimit::ApplyInChild(RLIMIT_FSIZE, static_cast<std::uint64_t>(options.fileSizeLimit));
+        if (options.addressSpaceLimit >= 0)
+            testsupport::ResourceLimit::ApplyInChild(RLIMIT_AS, static_cast<std::uint64_t>(options.addressSpaceLimit));
         ::execve(args[0], args.data(), environ);
         ::_exit(127);
     }

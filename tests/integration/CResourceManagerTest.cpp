@@ -33,6 +33,14 @@ std::size_t GzipLength(const std::string& content) {
     return testsupport::GzipBytes(content).size();
 }
 
+// The reports every check opens with (both local manifests read, the config asked for), then `then`.
+std::vector<int> Opening(std::initializer_list<int> then) {
+    std::vector<int> states = {LocalCheckBegin, LocalCheckEnd, LauncherManifestBegin, LauncherManifestEnd,
+                               CdnCheckBegin};
+    states.insert(states.end(), then);
+    return states;
+}
+
 std::string LittleEndian32(std::uint32_t v) {
     std::string out(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -65,8 +73,9 @@ protected:
         manager.Init(root_, root_, server.Url("/cdn/config/v1.txt"));
     }
 
-    // Handles the reports the way the window does until a state that ends the check; `onSize`
-    // `continueOnSize` false stops at state 7, before the disk check would let the runs start.
+    // Handles the reports the way the window does until a state that ends the check;
+    // `continueOnSize` false stops at DownloadSizeNotice, before the disk check would let the runs
+    // start.
     std::vector<int> Drive(bool continueOnSize = true) {
         std::vector<int> states;
         ProgressEventQueue::Event event;
@@ -117,7 +126,7 @@ TEST_F(CResourceManagerTest, NothingNewEndsWithoutSizeNotice) {
     WriteFileBytes(root_ + "game/a.dat", "alpha");
     WriteFileBytes(root_ + "launcher_manifest.txt", "Tolmqrvo=" + Md5LowerHex("#!/bin/sh\n") + "\r\n");
     Start();
-    EXPECT_EQ(Drive(), (std::vector<int>{1, 2, 3, 4, 5, 6, 17}));
+    EXPECT_EQ(Drive(), Opening({CdnCheckEnd, ResourceUpdateDone}));
     EXPECT_EQ(RequestsTo("/cdn/v1/kx_game.kxpkg"), 0u);
     // The config is asked for with a cache-busting time stamp.
     auto requests = server.Requests();
@@ -128,7 +137,7 @@ TEST_F(CResourceManagerTest, NothingNewEndsWithoutSizeNotice) {
 TEST_F(CResourceManagerTest, SizeNoticeCarriesTheTotalAndNothingIsFetchedBeforeTheGoAhead) {
     server.Serve("/cdn/config/v1.txt", Route("a.dat=x=v1=0=600=game\r\nTolmqrvo=y=v1=600=400=Launcher\r\n"));
     Start();
-    EXPECT_EQ(Drive(false), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Drive(false), Opening({CdnCheckEnd, DownloadSizeNotice}));
     EXPECT_EQ(noticedTotal, 1000);
     EXPECT_EQ(RequestsTo("/cdn/v1/kx_game.kxpkg"), 0u);
     // version.txt is not written for an empty local map.
@@ -143,7 +152,7 @@ TEST_F(CResourceManagerTest, OutdatedLauncherFilesAreFetchedAloneIntoTheJournal)
     WriteFileBytes(root_ + "launcher_manifest.txt", "Tolmqrvo=old\r\n");
     Start();
     std::vector<int> states = Drive();
-    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 11, 16}));
+    EXPECT_EQ(states, Opening({CdnCheckEnd, DownloadSizeNotice, LauncherDownloadBegin, LauncherUpdateDone}));
     // Both launcher files lie back to back in the package: one request fetched them. The game
     // file, although outdated, waits for the restarted launcher.
     EXPECT_EQ(RequestsTo("/cdn/v1/kx_game.kxpkg"), 1u);
@@ -164,7 +173,7 @@ TEST_F(CResourceManagerTest, OutdatedLauncherFilesAreFetchedAloneIntoTheJournal)
     EXPECT_EQ(lastProgress, static_cast<std::int64_t>(GzipLength(launcher) + GzipLength(library)));
 }
 
-TEST_F(CResourceManagerTest, AFailedResourceRunKeepsWhatArrivedAndReports10) {
+TEST_F(CResourceManagerTest, AFailedResourceRunKeepsWhatArrivedAndReportsResourceDownloadFailed) {
     // Five files in five packages, so each travels in a request of its own; the third fails.
     std::string config;
     for (int i = 1; i <= 5; ++i) {
@@ -211,16 +220,16 @@ TEST_F(CResourceManagerTest, AFailedLauncherRunDeletesTheJournal) {
     server.Serve("/cdn/v1/kx_game.kxpkg", missing);
     Start();
     std::vector<int> states = Drive();
-    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 11, 12}));
+    EXPECT_EQ(states, Opening({CdnCheckEnd, DownloadSizeNotice, LauncherDownloadBegin, LauncherDownloadFailed}));
     EXPECT_FALSE(PathExists(root_ + "launcher.tmp"));
 }
 
-TEST_F(CResourceManagerTest, AConfigThatCannotBeFetchedReports8) {
+TEST_F(CResourceManagerTest, AConfigThatCannotBeFetchedReportsCdnCheckFailed) {
     Route missing;
     missing.status = 404;
     server.Serve("/cdn/config/v1.txt", missing);
     Start();
-    EXPECT_EQ(Drive(), (std::vector<int>{1, 2, 3, 4, 5, 8}));
+    EXPECT_EQ(Drive(), Opening({CdnCheckFailed}));
 }
 
 TEST_F(CResourceManagerTest, NewInstallFetchesEverythingInOneMergedRequestAndRecordsIt) {
@@ -230,7 +239,7 @@ TEST_F(CResourceManagerTest, NewInstallFetchesEverythingInOneMergedRequestAndRec
     files.push_back({"空.txt", ""});
     PublishVersion(files);
     Start();
-    EXPECT_EQ(Drive(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9, 17}));
+    EXPECT_EQ(Drive(), Opening({CdnCheckEnd, DownloadSizeNotice, ResourceDownloadBegin, ResourceUpdateDone}));
     EXPECT_EQ(RequestsTo("/cdn/v1/kx_game.kxpkg"), 1u);
     std::string version = ReadFileBytes(root_ + "version.txt");
     for (const PublishedFile& file : files) {
@@ -238,8 +247,9 @@ TEST_F(CResourceManagerTest, NewInstallFetchesEverythingInOneMergedRequestAndRec
         std::replace(path.begin(), path.end(), '\\', '/');
         EXPECT_EQ(ReadFileBytes(root_ + "game/" + path), file.content) << file.name;
         EXPECT_NE(version.find(file.name + "=" + Md5LowerHex(file.content) + "\r\n"), std::string::npos);
-        EXPECT_FALSE(PathExists(root_ + "game/" + path + ".t"));
     }
+    // Nothing staged is left, nor the arrivals record: version.txt holds the run.
+    EXPECT_FALSE(PathExists(root_ + ".tolm-staging"));
 }
 
 TEST_F(CResourceManagerTest, RemovedResourcesAreDeletedAndMissingOnesFetchedAgain) {
@@ -251,7 +261,7 @@ TEST_F(CResourceManagerTest, RemovedResourcesAreDeletedAndMissingOnesFetchedAgai
                                               "\r\ngone.dat=1\r\nghost.dat=2\r\nkeep.dat=" + Md5LowerHex("keep") +
                                               "\r\n");
     Start();
-    EXPECT_EQ(Drive(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9, 17}));
+    EXPECT_EQ(Drive(), Opening({CdnCheckEnd, DownloadSizeNotice, ResourceDownloadBegin, ResourceUpdateDone}));
     EXPECT_FALSE(PathExists(root_ + "game/gone.dat"));
     EXPECT_EQ(ReadFileBytes(root_ + "game/back.dat"), "back");
     // A removed resource whose file was already missing stays listed (emptied, so it reads
@@ -301,7 +311,7 @@ TEST_F(CResourceManagerTest, AStoppedFileCheckEndsItsThreadsAndTheRunWithoutFetc
 struct BadConfigCase {
     const char* label;
     std::string config;  // %P is replaced with the package's length
-    int endState;
+    ResourceManagerProgressState endState;
 };
 
 TEST_F(CResourceManagerTest, HostileConfigsNeverWriteOutsideTheRootOrRecordBrokenFiles) {
@@ -313,12 +323,13 @@ TEST_F(CResourceManagerTest, HostileConfigsNeverWriteOutsideTheRootOrRecordBroke
         {"unsafe names",
          "..\\escape.dat=" + md5 + "=v1=0=" + length + "=game\r\n/etc/x=" + md5 + "=v1=0=" + length +
              "=game\r\nC:\\x=" + md5 + "=v1=0=" + length + "=game\r\nok.dat=" + md5 + "=v1=0=" + length + "=game\r\n",
-         17},
+         ResourceUpdateDone},
         {"repeated name keeps the first", "ok.dat=" + md5 + "=v1=0=" + length + "=game\r\nok.dat=zz=v1=0=3=game\r\n",
-         17},
-        {"non-numeric offset reads as 0", "ok.dat=" + md5 + "=v1=abc=" + length + "=game\r\n", 17},
-        {"past the end of the package", "ok.dat=" + md5 + "=v1=100000=" + length + "=game\r\n", 10},
-        {"truncated gzip stream", "ok.dat=" + md5 + "=v1=0=" + std::to_string(stream.size() - 6) + "=game\r\n", 10},
+         ResourceUpdateDone},
+        {"non-numeric offset reads as 0", "ok.dat=" + md5 + "=v1=abc=" + length + "=game\r\n", ResourceUpdateDone},
+        {"past the end of the package", "ok.dat=" + md5 + "=v1=100000=" + length + "=game\r\n", ResourceDownloadFailed},
+        {"truncated gzip stream", "ok.dat=" + md5 + "=v1=0=" + std::to_string(stream.size() - 6) + "=game\r\n",
+         ResourceDownloadFailed},
     };
     for (const BadConfigCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -336,7 +347,7 @@ TEST_F(CResourceManagerTest, HostileConfigsNeverWriteOutsideTheRootOrRecordBroke
         std::string version = PathExists(root_ + "version.txt") ? ReadFileBytes(root_ + "version.txt") : "";
         bool arrived = ReadFileBytes(root_ + "game/ok.dat") == good;
         EXPECT_EQ(version.find("ok.dat=" + md5) != std::string::npos, arrived) << version;
-        EXPECT_EQ(arrived, c.endState == 17);
+        EXPECT_EQ(arrived, c.endState == ResourceUpdateDone);
     }
 }
 

@@ -213,8 +213,9 @@ TEST_F(DispatcherTest, FilesOfTwoPackagesArriveIntactDespiteACutConnection) {
         std::string path = root.path() + name;
         std::replace(path.begin(), path.end(), '\\', '/');
         EXPECT_EQ(testsupport::ReadFileBytes(path), data) << name;
-        EXPECT_FALSE(testsupport::PathExists(path + ".t")) << name;
     }
+    // Every staged file was renamed over its target, the cut attempt's included.
+    EXPECT_EQ(testsupport::SnapshotFiles(root.path() + "staging"), (std::map<std::string, std::string>{}));
     // One request per package, plus the one retry after the cut.
     std::vector<std::string> ranges;
     for (const auto& request : server.Requests())

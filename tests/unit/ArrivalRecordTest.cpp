@@ -1,4 +1,5 @@
 #include "resources/ArrivalRecord.h"
+#include "support/ConfigRecord.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,7 @@
 
 namespace {
 
-ResoureConfigInfo Line(const std::string& name, const std::string& md5) {
-    ResoureConfigInfo record;
-    record.name = name;
-    record.md5 = md5;
-    return record;
-}
+using testsupport::Record;
 
 std::vector<std::pair<std::string, std::string>> NamesAndMd5s(const ResoureConfigList& list) {
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -31,11 +27,11 @@ TEST(ArrivalRecordTest, OnlyPlacementsThatReachedTheirTargetAreReadBack) {
     const std::string path = folder.path() + "arrivals.txt";
     ArrivalRecord record;
     ASSERT_TRUE(record.Open(path));
-    record.Placing("7-1", Line("maps\\north.map", "aaa1"));    // renamed
-    record.Placing("7-2", Line("maps\\south.map", "bbb2"));    // killed before its rename
-    record.Placing("7-3", Line("sound\\battle.ogg", "ccc3"));  // rename failed
+    record.Placing("7-1", Record("maps\\north.map", "aaa1"));    // renamed
+    record.Placing("7-2", Record("maps\\south.map", "bbb2"));    // killed before its rename
+    record.Placing("7-3", Record("sound\\battle.ogg", "ccc3"));  // rename failed
     record.NotPlaced("7-3");
-    record.Placing("7-4", Line("maps\\north.map", "aaa4"));  // renamed again, a later version
+    record.Placing("7-4", Record("maps\\north.map", "aaa4"));  // renamed again, a later version
     record.Close();
     std::string text = testsupport::ReadFileBytes(path);
     // The kill cut the last line short: its rename cannot have happened yet.

@@ -1,14 +1,12 @@
 #include "download/CDNResourceDataProcessor.h"
 #include "support/CdnPublication.h"
 #include "support/GzipData.h"
+#include "support/ResourceLimit.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -281,17 +279,16 @@ TEST_F(CDNResourceDataProcessorTest, ATargetThatCannotBePlacedFailsTheAttempt) {
 TEST_F(CDNResourceDataProcessorTest, FullDiskFailsTheAttemptAndLeavesNoTarget) {
     const std::string packed = testsupport::RandomBytes(2 * 1024 * 1024, 13);
     auto processor = Make("maps\\harbor\\dock.dat");
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    rlimit limited = previous;
-    limited.rlim_cur = 512 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    bool begun = processor->Begin(0);
-    bool written = begun && WriteAll(*processor, packed);
-    bool finished = processor->Finish();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool begun = false;
+    bool written = false;
+    bool finished = false;
+    {
+        testsupport::ResourceLimit fullDisk(RLIMIT_FSIZE, 512 * 1024);
+        ASSERT_TRUE(fullDisk.applied());
+        begun = processor->Begin(0);
+        written = begun && WriteAll(*processor, packed);
+        finished = processor->Finish();
+    }
 
     EXPECT_TRUE(begun);
     EXPECT_FALSE(written && finished);

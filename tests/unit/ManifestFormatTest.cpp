@@ -1,5 +1,6 @@
 #include "resources/ManifestFormat.h"
 
+#include "support/ConfigRecord.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,9 @@ namespace {
 using namespace std::string_literals;
 using testsupport::PathExists;
 using testsupport::ReadFileBytes;
+using testsupport::Record;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
-
-ResoureConfigInfo Record(const std::string& name,
-                         const std::string& md5,
-                         const std::string& packageDir = "",
-                         std::int64_t offset = 0,
-                         std::int32_t length = 0,
-                         const std::string& category = "") {
-    return ResoureConfigInfo{name, md5, packageDir, offset, length, category};
-}
 
 ResoureConfigList ParseAll(const std::string& text) {
     ResoureConfigList list;

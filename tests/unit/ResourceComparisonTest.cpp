@@ -1,6 +1,7 @@
 #include "resources/ResourceComparison.h"
 
 #include "resources/ManifestFormat.h"
+#include "support/ConfigRecord.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,9 @@
 
 namespace {
 
+using testsupport::Record;
 using testsupport::TempFolder;
 using testsupport::WriteFileBytes;
-
-ResoureConfigInfo Record(const std::string& name,
-                         const std::string& md5,
-                         const std::string& packageDir = "",
-                         std::int64_t offset = 0,
-                         std::int32_t length = 0,
-                         const std::string& category = "") {
-    return ResoureConfigInfo{name, md5, packageDir, offset, length, category};
-}
 
 ResoureConfigMap MapOf(const ResoureConfigList& records) {
     ResoureConfigMap map;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "resources/ResoureConfigInfo.h"
+
+#include <cstdint>
+#include <string>
+
+namespace testsupport {
+
+// A config or manifest record with its six fields, the last four optional.
+ResoureConfigInfo Record(const std::string& name,
+                         const std::string& md5,
+                         const std::string& packageDir = "",
+                         std::int64_t offset = 0,
+                         std::int32_t length = 0,
+                         const std::string& category = "");
+
+}  // namespace testsupport
