@@ -1,11 +1,10 @@
 // Config answers of 200 that are broken: nothing usable in them, or a line that cannot be fetched
-// as written. Each must end the check as a config failure (state 8, tolm-update exit 3) before
+// as written. Each must end the check as a config failure (CdnCheckFailed, tolm-update exit 3) before
 // anything is fetched or deleted, leaving the installation byte for byte as it was; a flood of
 // line breaks does so within a memory limit.
 #include "FaultChild.h"
-#include "FaultVersions.h"
-#include "InstallCheck.h"
 #include "UpdaterCommands.h"
+#include "V1ToV2Fixture.h"
 
 #include "resources/ProgressStageTable.h"
 #include "shell/StageTexts.h"
@@ -14,8 +13,6 @@
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -29,12 +26,9 @@ struct BrokenConfigCase {
     std::int64_t addressSpaceLimit = -1;  // bytes, for the updater's process
 };
 
-TEST(BrokenConfigTest, ABrokenConfigFailsTheCheckAndLeavesTheInstallAsItWas) {
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    const PublishedVersion v1 = GameV1();
-    const PublishedVersion v2 = GameV2();
+using BrokenConfigTest = V1ToV2Fixture;
+
+TEST_F(BrokenConfigTest, ABrokenConfigFailsTheCheckAndLeavesTheInstallAsItWas) {
     auto lineWith = [&](const std::string& offset, const std::string& length) {
         return "data\\extra.dat=" + v2.Md5Of("readme.txt") + "=v2=" + offset + "=" + length + "=game\r\n";
     };
@@ -60,9 +54,8 @@ TEST(BrokenConfigTest, ABrokenConfigFailsTheCheckAndLeavesTheInstallAsItWas) {
     };
     for (const BrokenConfigCase& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(root);
-        v1.Install(root);
-        const auto before = Snapshot(root);
+        InstallV1();
+        const auto before = testsupport::SnapshotFiles(root);
         TestHttpServer server;
         v2.ServeOn(server);
         server.Serve(v2.ConfigPath(), Route(c.body));
@@ -74,8 +67,8 @@ TEST(BrokenConfigTest, ABrokenConfigFailsTheCheckAndLeavesTheInstallAsItWas) {
         ChildOutcome outcome = child.Wait();
         EXPECT_EQ(outcome.signal, 0) << outcome.output;
         EXPECT_EQ(outcome.exitCode, kUpdateConfigFailed) << outcome.output;
-        EXPECT_NE(outcome.output.find(StageTextForState(8)), std::string::npos) << outcome.output;
-        EXPECT_EQ(Snapshot(root), before);
+        EXPECT_NE(outcome.output.find(StageTextForState(CdnCheckFailed)), std::string::npos) << outcome.output;
+        EXPECT_EQ(testsupport::SnapshotFiles(root), before);
         for (const testsupport::RecordedRequest& request : server.Requests())
             EXPECT_EQ(request.path, v2.ConfigPath()) << "nothing but the config is fetched";
     }

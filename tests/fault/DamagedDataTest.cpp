@@ -2,22 +2,20 @@
 // for with a zero-length range (a config failure). The damaged file must not be recorded, and the
 // next check against the intact publication must fetch it again and get it right.
 #include "FaultChild.h"
-#include "FaultVersions.h"
 #include "InProcessUpdate.h"
 #include "InstallCheck.h"
 #include "UpdaterCommands.h"
+#include "V1ToV2Fixture.h"
 
 #include "resources/ResourceManagerProgressInfo.h"
 
 #include "support/CdnPublication.h"
 #include "support/GzipData.h"
-#include "support/NginxServer.h"
 #include "support/TestFolders.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -91,17 +89,14 @@ std::vector<DamageCase> DamageCases() {
     };
 }
 
-TEST(DamagedDataTest, ADamagedStreamIsNeverRecordedAndTheNextCheckRepairsIt) {
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
+using DamagedDataTest = V1ToV2Fixture;
+using NginxDamagedDataTest = V1ToV2Fixture;
+
+TEST_F(DamagedDataTest, ADamagedStreamIsNeverRecordedAndTheNextCheckRepairsIt) {
     InProcessUpdate update;
     for (const DamageCase& c : DamageCases()) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(root);
-        v1.Install(root);
+        InstallV1();
         TestHttpServer server;
         DamagedPublication damaged = Damage(v2, c.damage, c.configLength);
         server.Serve(v2.ConfigPath(), Route(damaged.config));
@@ -118,33 +113,23 @@ TEST(DamagedDataTest, ADamagedStreamIsNeverRecordedAndTheNextCheckRepairsIt) {
     }
 }
 
-TEST(NginxDamagedDataTest, ACorruptPackageOnTheCdnFailsUntilItIsRepublished) {
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    const std::string cdn = work.path() + "cdn/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
-    v1.Install(root);
-    testsupport::ReservedPort reserved;
-    const int port = reserved.port();
-    ASSERT_NE(port, 0);
-    v2.WriteCdnFolder(cdn, port);
+TEST_F(NginxDamagedDataTest, ACorruptPackageOnTheCdnFailsUntilItIsRepublished) {
+    InstallV1();
+    ASSERT_TRUE(PublishV2ForNginx());
     // The package on disk is damaged inside the victim's stream, as a bad copy to the CDN would.
     std::string package = v2.packages().at("v2");
     std::size_t inside = v2.OffsetOf(kVictim) + v2.LengthOf(kVictim) / 2;
     package[inside] = static_cast<char>(package[inside] ^ 0x5A);
     testsupport::WriteFileBytes(cdn + "v2/kx_game.kxpkg", package);
-    testsupport::NginxServer nginx(cdn, "v2", port);
-    ASSERT_TRUE(nginx.running());
-    const std::string config = nginx.baseUrl() + "/cdn/config/v2.txt";
+    ASSERT_TRUE(StartNginx());
+    const std::string config = NginxUrl(v2.ConfigPath());
 
     ChildOutcome damaged = RunToEnd(UpdateCommand(root, config));
     EXPECT_EQ(damaged.exitCode, kUpdateDownloadFailed) << damaged.output;
     EXPECT_NE(RecordedVersions(root)[kVictim], v2.Md5Of(kVictim));
     ExpectNothingWrongRecorded(root, v2, {&v1});
 
-    v2.WriteCdnFolder(cdn, port);
+    ASSERT_TRUE(PublishV2ForNginx());
     ChildOutcome repaired = RunToEnd(UpdateCommand(root, config));
     EXPECT_EQ(repaired.exitCode, kUpdateCurrent) << repaired.output;
     ExpectInstalled(root, v2);

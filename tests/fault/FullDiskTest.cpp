@@ -3,11 +3,10 @@
 // keep version.txt intact and truthful, and the next update with room must finish the job and
 // leave no temporary file behind.
 #include "FaultChild.h"
-#include "FaultVersions.h"
 #include "InstallCheck.h"
 #include "UpdaterCommands.h"
+#include "V1ToV2Fixture.h"
 
-#include "support/TestFolders.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,7 @@ PublishedVersion BigVersion() {
     return PublishedVersion("v2", files);
 }
 
-class FullDiskTest : public ::testing::Test {
+class FullDiskTest : public V1ToV2Fixture {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(root);
@@ -57,10 +56,6 @@ protected:
         ExpectInstalled(root, big);
     }
 
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
     PublishedVersion big = BigVersion();
     TestHttpServer server;
 };

@@ -1,16 +1,16 @@
 // Answers of the update-address service that no honest service gives: cut-off or mistyped JSON,
 // nesting deep enough to exhaust a recursive parser, megabytes of garbage, nothing at all. The
-// updater must report the failure (the player's message for results 2, 3 or 4), stay within a
-// small memory bound and never crash.
+// updater must report the failure (the player's message for no address, a parse error or a failed
+// request), stay within a small memory bound and never crash.
 #include "FaultChild.h"
-#include "FaultVersions.h"
 #include "InstallCheck.h"
 #include "UpdaterCommands.h"
+#include "V1ToV2Fixture.h"
 
+#include "notice/TKNoticeRequest.h"
 #include "shell/StageTexts.h"
 
 #include "support/GzipData.h"
-#include "support/TestFolders.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -30,34 +30,35 @@ constexpr long kMemoryBoundKiB = 64 * 1024;
 struct AnswerCase {
     const char* label;
     std::string answer;
-    int result;  // RequestNoticeResult
+    RequestNoticeResult result;
 };
 
 std::vector<AnswerCase> AnswerCases() {
     std::string deep(200000, '[');
     std::string garbage = testsupport::RandomBytes(10 * 1024 * 1024, 5);
     return {
-        {"an empty body", "", 3},
-        {"truncated JSON", "{\"resdata\":[{\"Type\":\"pkg\",\"URL\":\"http://127.0.0.1/cdn/config/v2.txt\"", 3},
-        {"an array at the top", "[{\"Type\":\"pkg\",\"URL\":\"http://127.0.0.1/cdn/config/v2.txt\"}]", 3},
-        {"resdata as text", "{\"resdata\":\"pkg\"}", 3},
-        {"resdata as an object", "{\"resdata\":{\"Type\":\"pkg\",\"URL\":\"http://127.0.0.1/x\"}}", 3},
+        {"an empty body", "", NoticeResultParseError},
+        {"truncated JSON", "{\"resdata\":[{\"Type\":\"pkg\",\"URL\":\"http://127.0.0.1/cdn/config/v2.txt\"",
+         NoticeResultParseError},
+        {"an array at the top", "[{\"Type\":\"pkg\",\"URL\":\"http://127.0.0.1/cdn/config/v2.txt\"}]",
+         NoticeResultParseError},
+        {"resdata as text", "{\"resdata\":\"pkg\"}", NoticeResultParseError},
+        {"resdata as an object", "{\"resdata\":{\"Type\":\"pkg\",\"URL\":\"http://127.0.0.1/x\"}}",
+         NoticeResultParseError},
         {"members of the wrong types", "{\"resdata\":[{\"Type\":7,\"URL\":[\"x\"]},null,3,\"pkg\",{\"Type\":\"pkg\"}]}",
-         2},
-        {"200,000 opening brackets", deep, 3},
-        {"200,000 opening brackets inside resdata", "{\"resdata\":" + deep, 3},
-        {"64 KiB of binary garbage", testsupport::RandomBytes(64 * 1024, 6), 3},
+         NoticeResultNoAddress},
+        {"200,000 opening brackets", deep, NoticeResultParseError},
+        {"200,000 opening brackets inside resdata", "{\"resdata\":" + deep, NoticeResultParseError},
+        {"64 KiB of binary garbage", testsupport::RandomBytes(64 * 1024, 6), NoticeResultParseError},
         // Past the 1 MiB bound of an answer the transfer is refused, like a failed request.
-        {"10 MiB of garbage", garbage, 4},
+        {"10 MiB of garbage", garbage, NoticeResultRequestError},
     };
 }
 
-TEST(HostileAnswerTest, EveryBrokenAnswerIsReportedWithinBoundedMemory) {
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
-    v1.Install(root);
+using HostileAnswerTest = V1ToV2Fixture;
+
+TEST_F(HostileAnswerTest, EveryBrokenAnswerIsReportedWithinBoundedMemory) {
+    InstallV1();
     auto before = Fingerprints(root);
     TestHttpServer server;
     for (const AnswerCase& c : AnswerCases()) {
@@ -72,13 +73,8 @@ TEST(HostileAnswerTest, EveryBrokenAnswerIsReportedWithinBoundedMemory) {
     }
 }
 
-TEST(HostileAnswerTest, ALargeButHonestAnswerStillWorks) {
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
-    v1.Install(root);
+TEST_F(HostileAnswerTest, ALargeButHonestAnswerStillWorks) {
+    InstallV1();
     TestHttpServer server;
     v2.ServeOn(server);
     // 900 KiB of other resources before the entry, within the bound of an answer.

@@ -3,16 +3,15 @@
 // lines. Nothing outside the game root may be created or changed (a snapshot of the folder that
 // holds the root proves it), and a huge config costs linear time and bounded memory.
 #include "FaultChild.h"
-#include "FaultVersions.h"
 #include "InstallCheck.h"
 #include "UpdaterCommands.h"
+#include "V1ToV2Fixture.h"
 
 #include "download/DownloadDataProcessor.h"
 #include "download/HttpTransfer.h"
 #include "resources/CCDNResourceDownloader.h"
 
 #include "support/CdnPublication.h"
-#include "support/NginxServer.h"
 #include "support/TestFolders.h"
 #include "support/TestHttpServer.h"
 
@@ -20,7 +19,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
@@ -29,7 +27,7 @@ using testsupport::PathExists;
 using testsupport::Route;
 using testsupport::TestHttpServer;
 
-class HostileConfigTest : public ::testing::Test {
+class HostileConfigTest : public V1ToV2Fixture {
 protected:
     // Everything beside the game root, the root itself left out.
     std::map<std::string, std::string> Outside() const {
@@ -47,12 +45,6 @@ protected:
         return name + "=" + v2.Md5Of("readme.txt") + "=v2=" + std::to_string(v2.OffsetOf("readme.txt")) + "=" +
                std::to_string(v2.LengthOf("readme.txt")) + "=game\r\n";
     }
-
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
 };
 
 TEST_F(HostileConfigTest, NamesThatLeaveTheRootCreateNothingOutsideIt) {
@@ -91,8 +83,7 @@ TEST_F(HostileConfigTest, NamesThatLeaveTheRootCreateNothingOutsideIt) {
     ASSERT_FALSE(PathExists("/etc/x"));
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(root);
-        v1.Install(root);
+        InstallV1();
         auto outside = Outside();
         TestHttpServer server;
         v2.ServeOn(server);
@@ -132,19 +123,14 @@ TEST_F(HostileConfigTest, AMillionLinesTakeLinearTimeAndBoundedMemory) {
                 break;
         }
     }
-    v1.Install(root);
-    testsupport::ReservedPort reserved;
-    const int port = reserved.port();
-    ASSERT_NE(port, 0);
-    const std::string cdn = work.path() + "cdn/";
-    v2.WriteCdnFolder(cdn, port);
+    InstallV1();
+    ASSERT_TRUE(PublishV2ForNginx());
     testsupport::WriteFileBytes(cdn + "config/v2.txt", config);
     auto outside = Outside();
-    testsupport::NginxServer nginx(cdn, "v2", port);
-    ASSERT_TRUE(nginx.running());
+    ASSERT_TRUE(StartNginx());
 
     auto started = std::chrono::steady_clock::now();
-    ChildOutcome outcome = RunToEnd(UpdateCommand(root, nginx.baseUrl() + "/cdn/config/v2.txt"));
+    ChildOutcome outcome = RunToEnd(UpdateCommand(root, NginxUrl(v2.ConfigPath())));
     auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(outcome.exitCode, kUpdateCurrent) << outcome.output;
     ExpectInstalled(root, v2);

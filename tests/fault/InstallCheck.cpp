@@ -25,21 +25,9 @@ std::string NameOf(const std::string& relativePath) {
 
 }  // namespace
 
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    std::error_code error;
-    if (!fs::exists(folder, error))
-        return files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] = ReadFileBytes(entry.path().string());
-    }
-    return files;
-}
-
 std::map<std::string, std::string> Fingerprints(const std::string& folder) {
     std::map<std::string, std::string> prints;
-    for (const auto& [path, content] : Snapshot(folder))
+    for (const auto& [path, content] : testsupport::SnapshotFiles(folder))
         prints[path] = testsupport::Md5LowerHex(content) + " " + std::to_string(content.size());
     return prints;
 }
@@ -95,7 +83,7 @@ void ExpectNothingWrongRecorded(const std::string& root,
         }
     }
     // Downloads in progress are staged outside game/: every file there is some version's.
-    for (const auto& [relative, bytes] : Snapshot(root + "game"))
+    for (const auto& [relative, bytes] : testsupport::SnapshotFiles(root + "game"))
         EXPECT_TRUE(knownContent(NameOf(relative), bytes)) << relative << " holds bytes of no version";
 }
 

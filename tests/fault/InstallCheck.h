@@ -8,9 +8,8 @@
 
 namespace faults {
 
-// Every regular file below `folder` by relative path ("/"-separated), with its content.
-std::map<std::string, std::string> Snapshot(const std::string& folder);
-// The same with "<md5> <size>" in place of the content, for comparisons whose failures stay readable.
+// Every regular file below `folder` by relative path ("/"-separated), with "<md5> <size>" in place
+// of the content (testsupport::SnapshotFiles), for comparisons whose failures stay readable.
 std::map<std::string, std::string> Fingerprints(const std::string& folder);
 
 // The name=md5 lines of version.txt below `root` (lines with an empty md5 read back as nothing and

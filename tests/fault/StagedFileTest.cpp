@@ -2,9 +2,9 @@
 // look-alikes (the names temporary files once took), a file whose bytes differ from its tag, and a
 // transfer cut inside a file's stream, each against tolm-update and the scripted server.
 #include "FaultChild.h"
-#include "FaultVersions.h"
 #include "InstallCheck.h"
 #include "UpdaterCommands.h"
+#include "V1ToV2Fixture.h"
 
 #include "support/CdnPublication.h"
 #include "support/GzipData.h"
@@ -48,15 +48,10 @@ TEST(StagedFileTest, NamesBesideTheirLookAlikesInstallAndUpdate) {
     }
 }
 
-class StagedFileFaultTest : public ::testing::Test {
+class StagedFileFaultTest : public V1ToV2Fixture {
 protected:
-    void SetUp() override { v1.Install(root); }
+    void SetUp() override { InstallV1(); }
 
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
     const std::string victim = "data\\ships.dat";
 };
 

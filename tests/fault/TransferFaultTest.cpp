@@ -2,15 +2,13 @@
 // ranges answered with other bytes. Each case runs the real update check (v1 installed, v2
 // published) and asserts what the player keeps.
 #include "FaultChild.h"
-#include "FaultVersions.h"
 #include "InProcessUpdate.h"
 #include "InstallCheck.h"
 #include "UpdaterCommands.h"
+#include "V1ToV2Fixture.h"
 
 #include "resources/ResourceManagerProgressInfo.h"
 
-#include "support/NginxServer.h"
-#include "support/TestFolders.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +29,13 @@ using testsupport::TestHttpServer;
 // Every attempt a download worker makes for one segment.
 constexpr std::size_t kWorkerAttempts = 10;
 
-class TransferFaultTest : public ::testing::Test {
+class TransferFaultTest : public V1ToV2Fixture {
 protected:
     // A fresh server with v2 published and v1 installed, so every case counts its own requests.
     void Reset() {
         server = std::make_unique<TestHttpServer>();
         v2.ServeOn(*server);
-        std::filesystem::remove_all(root);
-        v1.Install(root);
+        InstallV1();
     }
 
     std::string PackagePath() const { return PublishedVersion::PackagePath("v2"); }
@@ -54,14 +51,12 @@ protected:
             std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; }));
     }
 
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
     std::unique_ptr<TestHttpServer> server;
     InProcessUpdate update;
 };
+
+using TransferStallTest = V1ToV2Fixture;
+using NginxTransferFaultTest = V1ToV2Fixture;
 
 TEST_F(TransferFaultTest, CutConnectionsAreRetriedOrFailWithNothingWrongRecorded) {
     const std::int64_t length = static_cast<std::int64_t>(SegmentLength());
@@ -145,13 +140,8 @@ TEST_F(TransferFaultTest, RangesAnsweredWithOtherBytesNeverReachAFile) {
     }
 }
 
-TEST(TransferStallTest, AStalledAnswerEndsAfterTheReceiveTimeOutAndIsRetried) {
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
-    v1.Install(root);
+TEST_F(TransferStallTest, AStalledAnswerEndsAfterTheReceiveTimeOutAndIsRetried) {
+    InstallV1();
     TestHttpServer server;
     v2.ServeOn(server);
     const std::string path = PublishedVersion::PackagePath("v2");
@@ -190,34 +180,24 @@ TEST(TransferStallTest, AStalledAnswerEndsAfterTheReceiveTimeOutAndIsRetried) {
                 std::chrono::duration<double>(retriedAt - stalledAt).count());
 }
 
-TEST(NginxTransferFaultTest, MissingPackageOrConfigLeavesTheInstallationAlone) {
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    const std::string root = work.path() + "root/";
-    const std::string cdn = work.path() + "cdn/";
-    PublishedVersion v1 = GameV1();
-    PublishedVersion v2 = GameV2();
-    v1.Install(root);
-    testsupport::ReservedPort reserved;
-    const int port = reserved.port();
-    ASSERT_NE(port, 0);
-    v2.WriteCdnFolder(cdn, port);
+TEST_F(NginxTransferFaultTest, MissingPackageOrConfigLeavesTheInstallationAlone) {
+    InstallV1();
+    ASSERT_TRUE(PublishV2ForNginx());
     std::filesystem::remove(cdn + "v2/kx_game.kxpkg");
-    testsupport::NginxServer nginx(cdn, "v2", port);
-    ASSERT_TRUE(nginx.running());
-    const std::string config = nginx.baseUrl() + "/cdn/config/v2.txt";
+    ASSERT_TRUE(StartNginx());
+    const std::string config = NginxUrl(v2.ConfigPath());
 
     auto before = Fingerprints(root);
     ChildOutcome missingPackage = RunToEnd(UpdateCommand(root, config));
     EXPECT_EQ(missingPackage.exitCode, kUpdateDownloadFailed) << missingPackage.output;
     EXPECT_EQ(Fingerprints(root), before);
 
-    ChildOutcome missingConfig = RunToEnd(UpdateCommand(root, nginx.baseUrl() + "/cdn/config/v3.txt"));
+    ChildOutcome missingConfig = RunToEnd(UpdateCommand(root, NginxUrl("/cdn/config/v3.txt")));
     EXPECT_EQ(missingConfig.exitCode, kUpdateConfigFailed) << missingConfig.output;
     EXPECT_EQ(Fingerprints(root), before);
 
     // Once the package is there, the same installation updates.
-    v2.WriteCdnFolder(cdn, port);
+    ASSERT_TRUE(PublishV2ForNginx());
     ChildOutcome healthy = RunToEnd(UpdateCommand(root, config));
     EXPECT_EQ(healthy.exitCode, kUpdateCurrent) << healthy.output;
     ExpectInstalled(root, v2);
