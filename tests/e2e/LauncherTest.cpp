@@ -4,6 +4,7 @@
 // clicks (xdotool). Every wait is a bounded poll on a file, a window or a process.
 
 #include "BackgroundProcess.h"
+#include "ReleaseFixture.h"
 #include "XvfbDisplay.h"
 
 #include "base/FileUtilities.h"
@@ -73,16 +74,15 @@ std::vector<std::string> LogPayloads(const std::string& path) {
     return payloads;
 }
 
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public e2e::ReleaseFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(display.running()) << "Xvfb did not start";
+        ASSERT_NO_FATAL_FAILURE(ReleaseFixture::SetUp());
         home.environment().Set("DISPLAY", display.name());
         home.environment().Unset("QT_QPA_PLATFORM");
-        port = reserved.port();
-        ASSERT_NE(port, 0);
         home.environment().Set("TOLM_NOTICE_URL", "http://127.0.0.1:" + std::to_string(port));
-        base = work.path();
+        // Where the launcher installs for a player without a game root of their own.
         root = home.home() + "QRVO/Tolm/";
         fs::create_directories(home.home() + "Desktop");
 
@@ -227,12 +227,6 @@ protected:
     }
 
     e2e::XvfbDisplay display;
-    testsupport::IsolatedHome home;
-    testsupport::TempFolder work;
-    testsupport::ReservedPort reserved;
-    int port = 0;
-    std::string base;
-    std::string root;
 };
 
 TEST_F(LauncherTest, AnEmptyRootIsBroughtUpToDateAndTheGameStarted) {

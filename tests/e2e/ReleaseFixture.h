@@ -11,8 +11,8 @@
 namespace e2e {
 
 // A publisher and a player on one machine: a private home, a scratch folder `base` holding what
-// tolm-pack reads (game/, launcher/) and writes (cdn/), the game root `root` below it, and a
-// loopback port kept for nginx for the whole test.
+// tolm-pack reads (game/, launcher/) and writes (cdn/), the game root `root` (base/root/ unless a
+// test puts it elsewhere), and a loopback port kept for nginx for the whole test.
 class ReleaseFixture : public ::testing::Test {
 protected:
     void SetUp() override;
