@@ -42,6 +42,7 @@ public:
     // vouches for it meanwhile), one that matches gets the config's line. Caller's thread,
     // before Init.
     void SetCheckInstalledFiles(bool check);
+    // What the last check found and fixed.
     using RepairCounts = InstalledFileRepair::Counts;
     RepairCounts GetRepairCounts();
     // Ends a running check of the installed files within one read step per hashing thread; what
