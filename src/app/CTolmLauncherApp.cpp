@@ -4,6 +4,7 @@
 #include "base/FileUtilities.h"
 #include "base/Trace.h"
 #include "controller/CTolmMainForegroundDialog.h"
+#include "flow/StageTexts.h"
 #include "platform/DesktopShortcut.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -15,7 +16,6 @@
 #include "shell/LaunchLog.h"
 #include "shell/LauncherDesktopEntry.h"
 #include "shell/ProcessControl.h"
-#include "shell/StageTexts.h"
 #include "ui/CFlashDialog.h"
 #include "ui/SkinMessageBox.h"
 

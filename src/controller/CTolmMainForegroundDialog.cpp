@@ -1,14 +1,8 @@
 #include "controller/CTolmMainForegroundDialog.h"
 
 #include "BuildConfig.h"
-#include "base/Base64.h"
-#include "notice/DeviceId.h"
 #include "notice/OpenInBrowser.h"
-#include "platform/CodePage.h"
 #include "res/ArtworkCatalog.h"
-#include "resources/CResourceManager.h"
-#include "shell/GameProcessContract.h"
-#include "shell/InstallLocations.h"
 #include "ui/CCustomLabel.h"
 #include "ui/CCustomProgress.h"
 #include "ui/CSkinButton.h"
@@ -48,6 +42,7 @@ constexpr int kBandBottom = 350;
 
 CTolmMainForegroundDialog::CTolmMainForegroundDialog(QWidget* parent)
     : CMainForegroundDialog(parent),
+      loginData(Flow().LoginData()),
       slogan_(new CCustomLabel(this)),
       minimize_(new CSkinButton(this)),
       close_(new CSkinButton(this)),
@@ -158,18 +153,5 @@ void CTolmMainForegroundDialog::ShapeToBand() {
 }
 
 std::string CTolmMainForegroundDialog::BuildLaunchParameters() {
-    std::string deviceId;
-    GetDeviceId(deviceId);
-    const std::string resourceHash = CResourceManager::GetInstance().ComputeResourceHash();
-    // The module path already uses forward slashes here; the game reads ENTRANCE as such a path.
-    const std::string entrance = GetModulePath();
-    const std::string login =
-        FormatLoginText(platform::AnsiToText(loginData["auth_key"]), platform::AnsiToText(loginData["uid"]),
-                        platform::AnsiToText(loginData["extraInfo"]));
-    return FormatLaunchParameters(entrance, deviceId, resourceHash, Base64EncodeBytes(platform::TextToAnsi(login)),
-                                  kPlatformNumber);
-}
-
-void CTolmMainForegroundDialog::StartGame() {
-    OpenGame(BuildLaunchParameters());
+    return Flow().BuildLaunchParameters();
 }

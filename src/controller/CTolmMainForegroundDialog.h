@@ -10,8 +10,8 @@
 class CSkinButton;
 
 // The foreground window the launcher shows: the edition's look over the band of the background
-// artwork it covers (design rows 103 to 350), buttons to minimise, close (with the quit question)
-// and open the news page, and the game start with the launch parameters.
+// artwork it covers (design rows 103 to 350), and buttons to minimise, close (with the quit
+// question) and open the news page.
 class CTolmMainForegroundDialog : public CMainForegroundDialog {
     Q_OBJECT
 
@@ -19,9 +19,8 @@ public:
     explicit CTolmMainForegroundDialog(QWidget* parent);
     ~CTolmMainForegroundDialog() override;
 
-    // Login values handed to the game under "auth_key", "uid" and "extraInfo"; nothing in the
-    // launcher fills them, so the game receives empty values unless an embedder does.
-    std::map<std::string, std::string> loginData;
+    // Login values handed to the game (the flow's, see UpdateFlow::LoginData).
+    std::map<std::string, std::string>& loginData;
 
     // The visible and clickable band of the window, in its own coordinates, at GetUiScale or at
     // `scale`.
@@ -53,7 +52,6 @@ protected:
     // The background hands this window the artwork it covers; there is nothing to load.
     void LoadWindowImage() override;
     void FitLineLabels() override;
-    void StartGame() override;
 
 private:
     void ShapeToBand();

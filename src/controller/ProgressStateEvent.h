@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flow/ProgressStatePoster.h"
 #include "resources/ResourceManagerProgressInfo.h"
 
 #include <QEvent>
@@ -16,6 +17,10 @@ public:
     // `state` is a ResourceManagerProgressState (18 for the notice answer); `record` may be null.
     ProgressStateEvent(int state, std::unique_ptr<ResourceManagerProgressInfoBase> record);
     ~ProgressStateEvent() override;
+
+    // The poster's delivery for `receiver`: posts each report to it as one of these events. Qt
+    // drops the events still queued when the receiver is destroyed, with their records.
+    static ProgressStatePoster::Delivery PostingTo(QObject* receiver);
 
     int State() const { return state_; }
     const ResourceManagerProgressInfoBase* Record() const { return record_.get(); }

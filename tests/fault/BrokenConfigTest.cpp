@@ -6,8 +6,8 @@
 #include "UpdaterCommands.h"
 #include "V1ToV2Fixture.h"
 
-#include "resources/ProgressStageTable.h"
-#include "shell/StageTexts.h"
+#include "flow/ProgressStageTable.h"
+#include "flow/StageTexts.h"
 
 #include "support/TestFolders.h"
 #include "support/TestHttpServer.h"

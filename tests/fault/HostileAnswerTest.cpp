@@ -7,8 +7,8 @@
 #include "UpdaterCommands.h"
 #include "V1ToV2Fixture.h"
 
+#include "flow/StageTexts.h"
 #include "notice/TKNoticeRequest.h"
-#include "shell/StageTexts.h"
 
 #include "support/GzipData.h"
 #include "support/TestHttpServer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "download/DownloadTimings.h"
-#include "resources/ProgressEventQueue.h"
+#include "flow/ProgressEventQueue.h"
 
 #include <chrono>
 #include <string>

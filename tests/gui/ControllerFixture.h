@@ -34,25 +34,23 @@
 
 namespace guitest {
 
-// The edition window over a private game root; StartGame is counted and, when asked for, runs.
+// The edition window over a private game root; the start timer's tick is counted and, when asked
+// for, starts the game.
 class TestForeground : public CTolmMainForegroundDialog {
 public:
-    TestForeground(QWidget* parent, std::string root) : CTolmMainForegroundDialog(parent), root_(std::move(root)) {}
+    TestForeground(QWidget* parent, const std::string& root) : CTolmMainForegroundDialog(parent) {
+        Flow().services().lookUpGameRoot = [root] { return root; };
+        QTimer* startGameTimer = Timer(StartGameTimer);
+        QObject::disconnect(startGameTimer, nullptr, this, nullptr);
+        connect(startGameTimer, &QTimer::timeout, this, [this] {
+            ++startGameCalls;
+            if (runStartGame)
+                StartGame();
+        });
+    }
 
     int startGameCalls = 0;
     bool runStartGame = false;
-
-protected:
-    std::string GetGameRootFolder() override { return root_; }
-    std::string GetLauncherRoot() override { return root_; }
-    void StartGame() override {
-        ++startGameCalls;
-        if (runStartGame)
-            CTolmMainForegroundDialog::StartGame();
-    }
-
-private:
-    std::string root_;
 };
 
 struct UpdateCheckCall {
@@ -68,7 +66,7 @@ protected:
         std::filesystem::create_directories(root);
         host = std::make_unique<CFlashDialog>([this](QWidget* parent) {
             window = new TestForeground(parent, root);
-            CMainForegroundDialog::Services& services = window->services();
+            UpdateFlow::Services& services = window->Flow().services();
             services.endProcess = [this](int code) { endings.push_back(code); };
             services.requestNotice = [this](std::unique_ptr<NoticeRequestParams> params) {
                 noticeRequests.push_back(*params);

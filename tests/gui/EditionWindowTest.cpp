@@ -6,9 +6,9 @@
 #include "ui/UiScale.h"
 #include "ui/WindowComposition.h"
 
-#include "resources/ProgressStageTable.h"
-#include "shell/DownloadProgressModel.h"
-#include "shell/StageTexts.h"
+#include "flow/DownloadProgressModel.h"
+#include "flow/ProgressStageTable.h"
+#include "flow/StageTexts.h"
 
 #include <QDir>
 #include <QFontMetrics>

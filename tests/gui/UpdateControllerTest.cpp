@@ -1,7 +1,7 @@
 #include "ControllerFixture.h"
 
 #include "base/FileUtilities.h"
-#include "controller/ProgressStatePoster.h"
+#include "flow/ProgressStatePoster.h"
 #include "shell/InstallLocations.h"
 #include "shell/LaunchLog.h"
 #include "support/TestHttpServer.h"
@@ -204,7 +204,7 @@ TEST_F(ControllerFixture, WorkerCallbacksPostCopiesAndKeepTheirOwnRecords) {
 TEST(ProgressStatePoster, ReportsAfterTheWindowIsGoneAreDroppedWithTheirRecords) {
     int freed = 0;
     auto receiver = std::make_unique<QObject>();
-    ProgressStatePoster poster(receiver.get());
+    ProgressStatePoster poster(ProgressStateEvent::PostingTo(receiver.get()));
     poster.Post(LocalCheckBegin, std::make_unique<TrackedRecord>(&freed));
     EXPECT_EQ(freed, 0) << "on its way";
     // What the window's destructor does: detach, then go away with a report still queued.
@@ -455,7 +455,7 @@ TEST(UpdateController, RetryAfterANoticeAnswerSendsACompletelyNewRequest) {
     std::vector<int> endings;
     CFlashDialog host([&](QWidget* parent) {
         window = new guitest::TestForeground(parent, work.path());
-        window->services().endProcess = [&endings](int code) { endings.push_back(code); };
+        window->Flow().services().endProcess = [&endings](int code) { endings.push_back(code); };
         return window;
     });
     host.InitDialog();
@@ -695,22 +695,14 @@ TEST_F(ControllerFixture, DiskCheckNoticesThatEndTheRun) {
     }
 }
 
-class RootWithoutSeparator : public guitest::TestForeground {
-public:
-    using TestForeground::TestForeground;
-
-protected:
-    std::string GetGameRootFolder() override { return "Tolm"; }
-};
-
 TEST(UpdateController, ARootWithoutSeparatorEndsWithANoticeInsteadOfWaiting) {
-    RootWithoutSeparator* window = nullptr;
+    guitest::TestForeground* window = nullptr;
     std::vector<int> endings;
     int measured = 0;
     CFlashDialog host([&](QWidget* parent) {
-        window = new RootWithoutSeparator(parent, "Tolm");
-        window->services().endProcess = [&endings](int code) { endings.push_back(code); };
-        window->services().measureDiskSpace = [&measured](const std::string&, std::uint64_t) {
+        window = new guitest::TestForeground(parent, "Tolm");
+        window->Flow().services().endProcess = [&endings](int code) { endings.push_back(code); };
+        window->Flow().services().measureDiskSpace = [&measured](const std::string&, std::uint64_t) {
             ++measured;
             return DiskSpaceVerdict();
         };
@@ -755,7 +747,7 @@ TEST(UpdateController, TheGameRootIsLookedUpOncePerRun) {
 }
 
 TEST_F(ControllerFixture, TheProductsMeasurementOfTheRootPassesASmallDownload) {
-    window->services().measureDiskSpace = CheckDiskSpace;
+    window->Flow().services().measureDiskSpace = CheckDiskSpace;
     Deliver(DownloadSizeNotice, std::make_unique<RequestDownloadTotalSizeNoticeInfo>(1));
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

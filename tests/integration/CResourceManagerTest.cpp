@@ -1,8 +1,8 @@
 #include "download/DownloaderTaskDispatcher.h"
+#include "flow/ProgressEventQueue.h"
 #include "resources/CCDNResourceDownloader.h"
 #include "resources/CResourceManager.h"
 #include "resources/LauncherJournal.h"
-#include "resources/ProgressEventQueue.h"
 
 #include "support/CdnPublication.h"
 #include "support/GzipData.h"

@@ -1,5 +1,5 @@
-#include "shell/DownloadProgressModel.h"
-#include "shell/ProgressText.h"
+#include "flow/DownloadProgressModel.h"
+#include "flow/ProgressText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "resources/ProgressStageTable.h"
+#include "flow/ProgressStageTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,189 +1,184 @@
 #include "HeadlessUpdate.h"
 
-#include "notice/DeviceId.h"
-#include "notice/TKNoticeRequest.h"
-#include "notice/UpdateServers.h"
+#include "resources/CCDNResourceDownloader.h"
 #include "resources/CResourceManager.h"
-#include "resources/ProgressEventQueue.h"
-#include "resources/ProgressStageTable.h"
-#include "shell/DiskSpaceCheck.h"
-#include "shell/DownloadProgressModel.h"
-#include "shell/LauncherVersion.h"
-#include "shell/StageTexts.h"
 
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kStatusInterval = std::chrono::seconds(1);
+
+UpdateFlow::Settings ConsoleSettings(const HeadlessUpdateOptions& options) {
+    UpdateFlow::Settings settings;
+    settings.watchGame = false;
+    settings.handOver = false;
+    settings.checkInstalledFiles = options.checkFiles;
+    settings.configUrl = options.configUrl;
+    settings.noticeUrl = options.noticeUrl;
+    settings.noticeTimings = options.timings;
+    return settings;
+}
+
+int ExitStatus(UpdateOutcome outcome) {
+    switch (outcome) {
+        case UpdateOutcome::Current:
+        // Without a hand-over, the game is never started here: the resources are current.
+        case UpdateOutcome::GameStarted:
+        case UpdateOutcome::GameStartFailed:
+            return kUpdateCurrent;
+        case UpdateOutcome::LauncherUpdated:
+        case UpdateOutcome::LauncherRestarted:
+        case UpdateOutcome::RestartFailed:
+            return kUpdateLauncherFetched;
+        case UpdateOutcome::NoticeFailed:
+            return kUpdateNoticeFailed;
+        case UpdateOutcome::ConfigFailed:
+            return kUpdateConfigFailed;
+        case UpdateOutcome::NoDiskSpace:
+            return kUpdateNoDiskSpace;
+        case UpdateOutcome::DownloadFailed:
+        // Nobody closes a console's window; a stopped run would have left its downloads unfinished.
+        case UpdateOutcome::Quit:
+            return kUpdateDownloadFailed;
+    }
+    return kUpdateDownloadFailed;
+}
+
+}  // namespace
 
 HeadlessUpdate::HeadlessUpdate(HeadlessUpdateOptions options, std::FILE* out)
-    : options_(std::move(options)), out_(out), terminal_(::isatty(::fileno(out)) != 0) {}
+    : options_(std::move(options)),
+      out_(out),
+      terminal_(::isatty(::fileno(out)) != 0),
+      flow_(
+          *this,
+          *this,
+          [this](int state, std::unique_ptr<ResourceManagerProgressInfoBase> record) {
+              reports_.Push(state, std::move(record));
+          },
+          ConsoleSettings(options_)) {
+    flow_.services().lookUpGameRoot = [root = options_.root] { return root; };
+    // The run ends here, with the status main exits with once the workers are idle.
+    flow_.services().endProcess = [this](int status) {
+        exitCode_ = status;
+        ended_ = true;
+    };
+}
 
-void HeadlessUpdate::Stage(const std::string& text) {
+int HeadlessUpdate::Run() {
+    CCDNResourceDownloader::GetInstance().SetTimings(options_.timings);
+    flow_.Start();
+    while (!ended_)
+        Step();
+    // No report may still be on its way, and every worker has finished writing, when main ends.
+    ProgressEventQueue::DetachFrom(CResourceManager::GetInstance());
+    return exitCode_;
+}
+
+void HeadlessUpdate::Step() {
+    const Clock::time_point now = Now();
+    auto next = std::min_element(timers_.begin(), timers_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+    if (next != timers_.end() && next->second.due <= now) {
+        const int id = next->first;
+        RunningTimer& timer = next->second;
+        // Ticks missed while a report was handled are not made up in a burst.
+        timer.due = std::max(timer.due + timer.period, now);
+        flow_.OnTimer(id);
+        return;
+    }
+    Clock::time_point wake = next != timers_.end() ? next->second.due : now + kStatusInterval;
+    if (!heldStatus_.empty()) {
+        if (now >= statusWritten_ + kStatusInterval) {
+            FlushStatus();
+            return;
+        }
+        wake = std::min(wake, statusWritten_ + kStatusInterval);
+    }
+    ProgressEventQueue::Event report;
+    if (reports_.Pop(report, std::chrono::ceil<std::chrono::milliseconds>(wake - now)))
+        flow_.OnProgressState(report.state, report.info.get());
+}
+
+void HeadlessUpdate::StartTimer(int id, std::chrono::milliseconds period) {
+    timers_[id] = RunningTimer{period, Now() + period};
+}
+
+void HeadlessUpdate::StopTimer(int id) {
+    timers_.erase(id);
+}
+
+Clock::time_point HeadlessUpdate::Now() {
+    return Clock::now();
+}
+
+void HeadlessUpdate::PrintLine(const std::string& text) {
+    FlushStatus();
+    if (text == lastLine_)
+        return;
     if (statusShown_ && terminal_)
         std::fputs("\n", out_);
     statusShown_ = false;
     std::fprintf(out_, "%s\n", text.c_str());
     std::fflush(out_);
+    lastLine_ = text;
 }
 
-void HeadlessUpdate::Status(const std::string& line) {
+void HeadlessUpdate::ShowStage(const std::string& text) {
+    PrintLine(text);
+}
+
+void HeadlessUpdate::ShowStatus(const std::string& line) {
+    if (line.empty())
+        return;
+    if (!terminal_ && Now() < statusWritten_ + kStatusInterval) {
+        heldStatus_ = line;
+        return;
+    }
+    WriteStatus(line);
+}
+
+void HeadlessUpdate::WriteStatus(const std::string& line) {
     if (terminal_)
         std::fprintf(out_, "\r%s\x1b[K", line.c_str());
     else
         std::fprintf(out_, "%s\n", line.c_str());
     statusShown_ = true;
+    statusWritten_ = Now();
+    lastLine_.clear();
+    heldStatus_.clear();
     std::fflush(out_);
 }
 
-void HeadlessUpdate::FileCheckStatus(const FileCheckProgressInfo& info, bool last) {
-    auto now = std::chrono::steady_clock::now();
-    // Redrawn in place about ten times a second on a terminal, one line a second into a file.
-    if (!last && !terminal_ && now - lastCheckStatus_ < std::chrono::seconds(1))
-        return;
-    lastCheckStatus_ = now;
-    Status(FileCheckStatusText(info.filesChecked, info.fileCount, info.bytesHashed, info.totalBytes,
-                               std::chrono::duration<double>(now - checkStart_).count()));
+void HeadlessUpdate::FlushStatus() {
+    if (!heldStatus_.empty())
+        WriteStatus(heldStatus_);
 }
 
-bool HeadlessUpdate::AskForAddress(std::string& address) {
-    Stage(kRequestingAddressText);
-    auto params = std::make_unique<NoticeRequestParams>();
-    GetDeviceId(params->deviceId);
-    params->language = kNoticeLanguage;
-    params->packageName = kPackageIdentifier;
-    params->version = RunningProgramVersionText();
+void HeadlessUpdate::ShowTip(const std::string&) {}
 
-    std::mutex lock;
-    std::condition_variable answered;
-    bool done = false;
-    RequestNoticeResult result = NoticeResultRequestError;
-    TKNoticeRequest request(options_.noticeUrl);
-    request.SetTimings(options_.timings);
-    request.SetNoticeCallback([&](const std::string& url, RequestNoticeResult outcome) {
-        std::lock_guard<std::mutex> guard(lock);
-        address = url;
-        result = outcome;
-        done = true;
-        answered.notify_all();
-    });
-    if (!request.Start(std::move(params))) {
-        Stage(NoticeFailureText(NoticeResultRequestError));
-        return false;
-    }
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        answered.wait(guard, [&] { return done; });
-    }
-    request.Wait();
-    if (result != NoticeResultSuccess) {
-        Stage(NoticeFailureText(result));
-        return false;
-    }
-    return true;
+void HeadlessUpdate::ShowProgress(float) {}
+
+UpdateAnswer HeadlessUpdate::Ask(const std::string& text, const std::string&, const std::string&) {
+    PrintLine(text);
+    return UpdateAnswer::Second;
 }
 
-int HeadlessUpdate::FollowUpdateCheck(const std::string& address) {
-    ProgressEventQueue events;
-    // Runs before `events` goes: no report may still be on its way into it.
-    struct Detach {
-        ~Detach() { ProgressEventQueue::DetachFrom(CResourceManager::GetInstance()); }
-    } detach;
-    CCDNResourceDownloader::GetInstance().SetTimings(options_.timings);
-    CResourceManager& manager = CResourceManager::GetInstance();
-    manager.SetProgressCallback(events.Callback());
-    manager.SetCheckInstalledFiles(options_.checkFiles);
-    manager.Init(options_.root, options_.root, address);
-
-    DownloadProgressModel progress;
-    bool downloading = false;
-    auto nextTick = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (;;) {
-        auto now = std::chrono::steady_clock::now();
-        if (now >= nextTick) {
-            if (progress.OnStatusTick(downloading))
-                Status(progress.statusLine());
-            nextTick += std::chrono::seconds(1);
-            continue;
-        }
-        ProgressEventQueue::Event event;
-        if (!events.Pop(event, std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now) +
-                                   std::chrono::milliseconds(1)))
-            continue;
-        downloading = IsDownloadingState(event.state);
-        const ProgressStageRow* row = FindProgressStageRow(event.state);
-        if (!row)
-            continue;
-        if (row->stageText)
-            Stage(row->stageText);
-        if (row->bar != StageBar::Keep)
-            progress.SetProgressRatio(row->bar == StageBar::Full ? 1 : 0);
-        switch (row->action) {
-            case StageAction::StartOver:
-                progress.Reset();
-                break;
-            case StageAction::CheckDiskSpace: {
-                auto* info = dynamic_cast<RequestDownloadTotalSizeNoticeInfo*>(event.info.get());
-                if (!info)
-                    break;
-                DiskSpaceVerdict verdict = CheckDiskSpace(options_.root, static_cast<std::uint64_t>(info->totalBytes));
-                if (!verdict.measured) {
-                    Stage(kDiskSizeUnreadableText);
-                    return kUpdateNoDiskSpace;
-                }
-                if (!verdict.enough) {
-                    Stage(FormatDiskShortfallText(verdict.drive, verdict.shortfall));
-                    return kUpdateNoDiskSpace;
-                }
-                manager.ContinueAfterDiskCheck();
-                break;
-            }
-            case StageAction::FollowDownload:
-                if (auto* info = dynamic_cast<ResourceManagerUpdateProgressInfo*>(event.info.get()))
-                    progress.OnProgress(info->downloaded, info->totalBytes);
-                break;
-            case StageAction::AskRetry:
-                // Nobody to ask: the failure is the exit status.
-                return event.state == CdnCheckFailed ? kUpdateConfigFailed : kUpdateDownloadFailed;
-            case StageAction::RestartLauncher:
-                Stage(kLauncherUpdatedNoticeText);
-                return kUpdateLauncherFetched;
-            case StageAction::StartGame:
-                if (const auto line = StatusLineForState(event.state, progress.totalBytes()); line && !line->empty())
-                    Status(*line);
-                if (options_.checkFiles) {
-                    CResourceManager::RepairCounts counts = manager.GetRepairCounts();
-                    Stage(RepairSummaryText(counts.checked, counts.repaired));
-                }
-                return kUpdateCurrent;
-            case StageAction::BeginFileCheck:
-                checkStart_ = std::chrono::steady_clock::now();
-                lastCheckStatus_ = checkStart_ - std::chrono::seconds(1);
-                break;
-            case StageAction::FollowFileCheck:
-            case StageAction::EndFileCheck:
-                if (auto* info = dynamic_cast<FileCheckProgressInfo*>(event.info.get())) {
-                    bool end = row->action == StageAction::EndFileCheck;
-                    FileCheckStatus(*info, end);
-                    if (end)
-                        Stage(FileCheckSummaryText(info->fileCount, info->damaged));
-                }
-                break;
-            case StageAction::None:
-            case StageAction::NoticeAnswer:
-            case StageAction::NoticeAttempt:
-                break;
-        }
-    }
+void HeadlessUpdate::Notify(const std::string& text) {
+    PrintLine(text);
 }
 
-int HeadlessUpdate::Run() {
-    std::string address = options_.configUrl;
-    if (address.empty() && !AskForAddress(address))
-        return kUpdateNoticeFailed;
-    int status = FollowUpdateCheck(address);
+int HeadlessUpdate::End(UpdateOutcome outcome) {
+    FlushStatus();
     if (statusShown_ && terminal_)
         std::fputs("\n", out_);
-    return status;
+    statusShown_ = false;
+    std::fflush(out_);
+    return ExitStatus(outcome);
 }

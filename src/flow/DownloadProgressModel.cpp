@@ -1,7 +1,7 @@
-#include "shell/DownloadProgressModel.h"
+#include "flow/DownloadProgressModel.h"
 
-#include "shell/ProgressText.h"
-#include "shell/StageTexts.h"
+#include "flow/ProgressText.h"
+#include "flow/StageTexts.h"
 
 DownloadProgressModel::DownloadProgressModel() {
     tips_ = {
@@ -18,7 +18,7 @@ void DownloadProgressModel::Reset() {
     stageKey_ = 0;
     doneBytes_ = totalBytes_ = lastSampleBytes_ = 0;
     speedSamples_.fill(0);
-    sizesText_.clear();
+    sized_ = false;
 }
 
 void DownloadProgressModel::OnProgress(std::int64_t done, std::int64_t total) {
@@ -41,7 +41,7 @@ void DownloadProgressModel::OnProgress(std::int64_t done, std::int64_t total) {
         r = (r - 1.0f) / (1.3f - 1.0f);
         progressRatio_ = r;
     }
-    sizesText_ = FormatByteSize(done) + "/" + FormatByteSize(total);
+    sized_ = true;
 }
 
 void DownloadProgressModel::SetProgressRatio(float ratio) {
@@ -95,7 +95,7 @@ bool DownloadProgressModel::OnStatusTick(bool isDownloading) {
     } else {
         // Nothing arrived in the last six seconds: say what is known instead of claiming the
         // update has finished.
-        statusLine_ = sizesText_.empty() ? std::string(kConnectingText) : FormatSizesLine(doneBytes_, totalBytes_);
+        statusLine_ = sized_ ? FormatSizesLine(doneBytes_, totalBytes_) : std::string(kConnectingText);
     }
     return true;
 }

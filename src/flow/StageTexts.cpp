@@ -1,4 +1,4 @@
-#include "shell/StageTexts.h"
+#include "flow/StageTexts.h"
 
 #include <cstdio>
 

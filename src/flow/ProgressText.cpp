@@ -1,4 +1,4 @@
-#include "shell/ProgressText.h"
+#include "flow/ProgressText.h"
 
 #include <cinttypes>
 #include <cstdio>

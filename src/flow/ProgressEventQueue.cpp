@@ -1,4 +1,4 @@
-#include "resources/ProgressEventQueue.h"
+#include "flow/ProgressEventQueue.h"
 
 #include "download/DownloaderTaskDispatcher.h"
 
@@ -14,7 +14,11 @@ void ProgressEventQueue::DetachFrom(CResourceManager& manager) {
 }
 
 void ProgressEventQueue::Push(ResourceManagerProgressState state, const ResourceManagerProgressInfoBase* info) {
-    Event event{state, info ? info->Clone() : nullptr};
+    Push(static_cast<int>(state), info ? info->Clone() : nullptr);
+}
+
+void ProgressEventQueue::Push(int state, std::unique_ptr<ResourceManagerProgressInfoBase> info) {
+    Event event{state, std::move(info)};
     // Notified under the lock: once the consumer has popped the last event, no reporter still
     // touches the queue.
     std::lock_guard<std::mutex> guard(lock_);

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "flow/UpdateOutcome.h"
 #include "resources/ResourceManagerProgressInfo.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// What each progress report means for the player, in one place for the launcher window and the
-// headless updater: the stage text, what the bar does, what the status line shows, what the
-// receiver does next, and whether bytes are being fetched while it is the latest report. A new
-// stage is one more row.
+// What each progress report means for the player, in one place for every face of the update flow:
+// the stage text, what the bar does, what the status line shows, what the flow does next, how the
+// run ends when the report ends it, and whether bytes are being fetched while it is the latest
+// report. A new stage is one more row.
 
 enum class StageBar {
     Keep,   // the bar stays where it is
@@ -47,6 +48,10 @@ struct ProgressStageRow {
     StageBar bar;
     StatusLine status;
     StageAction action;
+    // How the run ends when this report ends it: a failed step nobody retries, or a finished run
+    // that the face does not hand over to the game or the restarted launcher. nullopt: the report
+    // never ends the run.
+    std::optional<UpdateOutcome> ending;
     bool downloading;
 };
 

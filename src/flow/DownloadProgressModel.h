@@ -37,7 +37,6 @@ public:
     int stageKey() const { return stageKey_; }
     std::int64_t doneBytes() const { return doneBytes_; }
     std::int64_t totalBytes() const { return totalBytes_; }
-    const std::string& sizesText() const { return sizesText_; }
     const std::string& statusLine() const { return statusLine_; }
     // The current tip's text, or empty.
     std::string tipText() const;
@@ -57,6 +56,6 @@ private:
     std::int64_t lastSampleBytes_ = 0;
     std::array<std::int64_t, 6> speedSamples_{};
     int sampleIndex_ = 0;
-    std::string sizesText_;
+    bool sized_ = false;  // a progress report arrived since the last Reset
     std::string statusLine_;
 };

@@ -9,14 +9,14 @@
 #include <memory>
 #include <mutex>
 
-// Carries the resource manager's reports from the worker threads to one consuming thread, the
-// way the launcher window receives them as posted events: each report's info record is copied
-// with Clone, and the consumer owns what it pops. Used by the headless updater and by tests that
-// drive the manager as the window does.
+// Carries reports from the worker threads to one consuming thread, the way the launcher window
+// receives them as posted events: the consumer owns what it pops. The headless updater's poster
+// delivers into it and its loop drains it; tests that drive the resource manager as the window
+// does hand it the manager directly (Callback), which copies each record with Clone.
 class ProgressEventQueue {
 public:
     struct Event {
-        ResourceManagerProgressState state;
+        int state;                                              // a ResourceManagerProgressState
         std::unique_ptr<ResourceManagerProgressInfoBase> info;  // null when the report had none
     };
 
@@ -27,7 +27,10 @@ public:
     // no report is still on its way into this queue.
     static void DetachFrom(CResourceManager& manager);
 
+    // Queues a copy of `info`. Any thread.
     void Push(ResourceManagerProgressState state, const ResourceManagerProgressInfoBase* info);
+    // Queues `info`, owned from here on. Any thread.
+    void Push(int state, std::unique_ptr<ResourceManagerProgressInfoBase> info);
     // The next event; false when none arrived within `timeout`.
     bool Pop(Event& event, std::chrono::milliseconds timeout);
 

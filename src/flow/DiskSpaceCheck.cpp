@@ -1,7 +1,7 @@
-#include "shell/DiskSpaceCheck.h"
+#include "flow/DiskSpaceCheck.h"
 
+#include "flow/ProgressText.h"
 #include "platform/DiskSpace.h"
-#include "shell/ProgressText.h"
 
 DiskSpaceVerdict CheckDiskSpace(const std::string& gameRoot, std::uint64_t totalBytes) {
     DiskSpaceVerdict verdict;
