@@ -6,10 +6,11 @@
 
 namespace {
 
-// What the player is shown for every report, as the launcher window and the headless updater
-// both read it.
-TEST(ProgressStageTable, EveryReportsTextBarStatusLineActionAndDownloadingRule) {
+// What the player is shown for every report, as every face of the update flow reads it, and how a
+// report that ends the run ends it.
+TEST(ProgressStageTable, EveryReportsTextBarStatusLineActionEndingAndDownloadingRule) {
     constexpr StageBar K = StageBar::Keep, E = StageBar::Empty, F = StageBar::Full;
+    constexpr std::optional<UpdateOutcome> goesOn = std::nullopt;  // the report never ends the run
     // The status line after a download of 7,424,000 bytes; null keeps the line.
     const char* const none = "";
     const char* const connecting = "正在连接下载服务器...";
@@ -20,28 +21,30 @@ TEST(ProgressStageTable, EveryReportsTextBarStatusLineActionAndDownloadingRule) 
         StageBar bar;
         const char* line;
         StageAction action;
+        std::optional<UpdateOutcome> ending;
         bool downloading;
     } expected[] = {
-        {1, "开始校验本地资源...", E, none, StageAction::StartOver, false},
-        {2, "校验本地资源完成...", F, none, StageAction::None, false},
-        {3, nullptr, K, none, StageAction::None, false},
-        {4, nullptr, K, none, StageAction::None, false},
-        {5, "开始比对服务器资源...", E, none, StageAction::None, false},
-        {6, "比对服务器资源完成...", F, none, StageAction::None, false},
-        {7, nullptr, K, none, StageAction::CheckDiskSpace, false},
-        {8, "比对服务器资源失败!", F, none, StageAction::AskRetry, false},
-        {9, "美女指挥官正在为您调配游戏资源...", E, connecting, StageAction::None, true},
-        {10, "加载服务器资源失败!", F, none, StageAction::AskRetry, false},
-        {11, "加载Launcher资源中,请耐心等待...", E, connecting, StageAction::None, true},
-        {12, "加载Launcher资源失败!", F, none, StageAction::AskRetry, false},
-        {15, nullptr, K, nullptr, StageAction::FollowDownload, true},
-        {16, "Launcher更新完成,正在重启Launcher...", F, fetched, StageAction::RestartLauncher, false},
-        {17, "资源更新完成,准备启动游戏.", F, fetched, StageAction::StartGame, false},
-        {18, nullptr, K, none, StageAction::NoticeAnswer, false},
-        {19, "正在校验游戏文件...", E, none, StageAction::BeginFileCheck, false},
-        {20, nullptr, K, nullptr, StageAction::FollowFileCheck, false},
-        {21, nullptr, F, nullptr, StageAction::EndFileCheck, false},
-        {22, nullptr, K, nullptr, StageAction::NoticeAttempt, false},
+        {1, "开始校验本地资源...", E, none, StageAction::StartOver, goesOn, false},
+        {2, "校验本地资源完成...", F, none, StageAction::None, goesOn, false},
+        {3, nullptr, K, none, StageAction::None, goesOn, false},
+        {4, nullptr, K, none, StageAction::None, goesOn, false},
+        {5, "开始比对服务器资源...", E, none, StageAction::None, goesOn, false},
+        {6, "比对服务器资源完成...", F, none, StageAction::None, goesOn, false},
+        {7, nullptr, K, none, StageAction::CheckDiskSpace, goesOn, false},
+        {8, "比对服务器资源失败!", F, none, StageAction::AskRetry, UpdateOutcome::ConfigFailed, false},
+        {9, "美女指挥官正在为您调配游戏资源...", E, connecting, StageAction::None, goesOn, true},
+        {10, "加载服务器资源失败!", F, none, StageAction::AskRetry, UpdateOutcome::DownloadFailed, false},
+        {11, "加载Launcher资源中,请耐心等待...", E, connecting, StageAction::None, goesOn, true},
+        {12, "加载Launcher资源失败!", F, none, StageAction::AskRetry, UpdateOutcome::DownloadFailed, false},
+        {15, nullptr, K, nullptr, StageAction::FollowDownload, goesOn, true},
+        {16, "Launcher更新完成,正在重启Launcher...", F, fetched, StageAction::RestartLauncher,
+         UpdateOutcome::LauncherUpdated, false},
+        {17, "资源更新完成,准备启动游戏.", F, fetched, StageAction::StartGame, UpdateOutcome::Current, false},
+        {18, nullptr, K, none, StageAction::NoticeAnswer, goesOn, false},
+        {19, "正在校验游戏文件...", E, none, StageAction::BeginFileCheck, goesOn, false},
+        {20, nullptr, K, nullptr, StageAction::FollowFileCheck, goesOn, false},
+        {21, nullptr, F, nullptr, StageAction::EndFileCheck, goesOn, false},
+        {22, nullptr, K, nullptr, StageAction::NoticeAttempt, goesOn, false},
     };
     for (const auto& e : expected) {
         const ProgressStageRow* row = FindProgressStageRow(e.state);
@@ -53,6 +56,7 @@ TEST(ProgressStageTable, EveryReportsTextBarStatusLineActionAndDownloadingRule) 
         const std::optional<std::string> line = StatusLineForState(e.state, 7'424'000);
         EXPECT_EQ(line.value_or("(kept)"), e.line ? e.line : "(kept)") << e.state;
         EXPECT_EQ(row->action, e.action) << e.state;
+        EXPECT_EQ(row->ending, e.ending) << e.state;
         EXPECT_EQ(IsDownloadingState(e.state), e.downloading) << e.state;
     }
     // States no reporter sends change nothing and never count as downloading.
