@@ -255,20 +255,14 @@ void UpdateFlow::OnProgressState(int state, const ResourceManagerProgressInfoBas
         case StageAction::RestartLauncher:
             view_.Notify(kLauncherUpdatedNoticeText);
             // The second counts from the player's acknowledgement, not from the report.
-            if (settings_.handOver)
-                StartTimer(RestartLauncherTimer);
-            else
-                EndAsReported(*row);
+            HandOverLater(RestartLauncherTimer, *row);
             break;
         case StageAction::StartGame:
             // A player who asked for a repair learns what it did before the game starts.
             if (settings_.checkInstalledFiles && fileCheck_.fileCount > 0)
                 view_.Notify(RepairSummaryText(fileCheck_.fileCount, fileCheck_.damaged));
             // The game starts from the timer, once this report's handling is over.
-            if (settings_.handOver)
-                StartTimer(StartGameTimer);
-            else
-                EndAsReported(*row);
+            HandOverLater(StartGameTimer, *row);
             break;
         case StageAction::BeginFileCheck:
             fileCheckStart_ = clock_.Now();
@@ -312,6 +306,13 @@ bool UpdateFlow::AskRetry(const std::string& text) {
 void UpdateFlow::NotifyAndEnd(const std::string& text, UpdateOutcome outcome) {
     view_.Notify(text);
     End(outcome);
+}
+
+void UpdateFlow::HandOverLater(TimerId timer, const ProgressStageRow& row) {
+    if (settings_.handOver)
+        StartTimer(timer);
+    else
+        EndAsReported(row);
 }
 
 void UpdateFlow::EndAsReported(const ProgressStageRow& row) {

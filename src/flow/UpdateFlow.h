@@ -176,6 +176,8 @@ private:
     bool AskRetry(const std::string& text);
     // A notice with one button, then the end with `outcome`.
     void NotifyAndEnd(const std::string& text, UpdateOutcome outcome);
+    // A face that hands over does so when `timer` ticks; any other ends the run as `row` says.
+    void HandOverLater(TimerId timer, const ProgressStageRow& row);
     // The run ends as `row` says (ProgressStageRow::ending).
     void EndAsReported(const ProgressStageRow& row);
     void End(UpdateOutcome outcome);

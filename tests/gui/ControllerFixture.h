@@ -2,14 +2,15 @@
 
 // The launcher's window group with the real edition foreground, for tests of the update
 // controller: the world beyond the windows (ending the process, the notice request, the resource
-// manager, the disk) is recorded or scripted through the controller's services, and the game root
-// is a private folder.
+// manager, the disk) is recorded or scripted through the flow's services, and the game root is a
+// private folder.
 
 #include "GuiTestHelpers.h"
 
 #include "controller/CTolmMainForegroundDialog.h"
 #include "controller/ProgressStateEvent.h"
 #include "platform/Process.h"
+#include "support/RecordedFlowServices.h"
 #include "support/TestFolders.h"
 #include "ui/CCustomLabel.h"
 #include "ui/CFlashDialog.h"
@@ -53,43 +54,14 @@ public:
     bool runStartGame = false;
 };
 
-struct UpdateCheckCall {
-    std::string launcherRoot;
-    std::string gameRoot;
-    std::string address;
-};
-
-class ControllerFixture : public ::testing::Test {
+class ControllerFixture : public ::testing::Test, protected testsupport::RecordedFlowServices {
 protected:
     void SetUp() override {
         root = work.path() + "root/";
         std::filesystem::create_directories(root);
         host = std::make_unique<CFlashDialog>([this](QWidget* parent) {
             window = new TestForeground(parent, root);
-            UpdateFlow::Services& services = window->Flow().services();
-            services.endProcess = [this](int code) { endings.push_back(code); };
-            services.requestNotice = [this](std::unique_ptr<NoticeRequestParams> params) {
-                noticeRequests.push_back(*params);
-                return noticeStarts;
-            };
-            services.startUpdateCheck = [this](const std::string& launcherRoot, const std::string& gameRoot,
-                                               const std::string& address) {
-                updateChecks.push_back({launcherRoot, gameRoot, address});
-            };
-            services.measureDiskSpace = [this](const std::string& gameRoot, std::uint64_t total) {
-                measuredRoots.push_back(gameRoot);
-                measuredTotals.push_back(total);
-                DiskSpaceVerdict verdict;
-                if (!diskReadings.empty()) {
-                    verdict = diskReadings.front();
-                    diskReadings.pop_front();
-                }
-                return verdict;
-            };
-            services.continueAfterDiskCheck = [this] {
-                ++continued;
-                return dispatcherExists;
-            };
+            Record(window->Flow().services());
             return window;
         });
         host->InitDialog();
@@ -112,30 +84,10 @@ protected:
     std::string StatusText() const { return window->StatusLabel()->Text(); }
     float Ratio() const { return window->Progress().progressRatio(); }
 
-    static DiskSpaceVerdict Reading(bool measured, std::uint64_t freeBytes, std::uint64_t total) {
-        DiskSpaceVerdict verdict;
-        verdict.measured = measured;
-        verdict.freeBytes = freeBytes;
-        verdict.enough = measured && total <= freeBytes;
-        verdict.shortfall = verdict.enough ? 0 : total - freeBytes;
-        verdict.drive = "/data/";
-        return verdict;
-    }
-
     testsupport::TempFolder work;
     std::string root;
     std::unique_ptr<CFlashDialog> host;
     TestForeground* window = nullptr;
-
-    std::vector<int> endings;
-    std::vector<NoticeRequestParams> noticeRequests;
-    bool noticeStarts = true;
-    std::vector<UpdateCheckCall> updateChecks;
-    std::deque<DiskSpaceVerdict> diskReadings;
-    std::vector<std::string> measuredRoots;
-    std::vector<std::uint64_t> measuredTotals;
-    int continued = 0;
-    bool dispatcherExists = true;
 };
 
 // What a question showed and how it was answered.

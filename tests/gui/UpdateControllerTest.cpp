@@ -5,6 +5,7 @@
 #include "shell/InstallLocations.h"
 #include "shell/LaunchLog.h"
 #include "support/TestHttpServer.h"
+#include "support/TrackedRecord.h"
 #include "ui/CCustomProgress.h"
 
 #include <QImage>
@@ -27,16 +28,7 @@ using guitest::SeenBox;
 using guitest::StandInGame;
 using guitest::WaitFor;
 using guitest::WaitForFile;
-
-// A record that counts its own destruction.
-struct TrackedRecord : ResourceManagerProgressInfoBase {
-    explicit TrackedRecord(int* freed) : freed_(freed) {}
-    ~TrackedRecord() override { ++*freed_; }
-    std::unique_ptr<ResourceManagerProgressInfoBase> Clone() const override {
-        return std::make_unique<TrackedRecord>(freed_);
-    }
-    int* freed_;
-};
+using testsupport::TrackedRecord;
 
 struct TrackedProgress : ResourceManagerUpdateProgressInfo {
     TrackedProgress(std::int64_t done, std::int64_t total, int* freed)

@@ -5,7 +5,9 @@
 #include "shell/GameProcessContract.h"
 #include "shell/InstallLocations.h"
 #include "shell/LaunchLog.h"
+#include "support/RecordedFlowServices.h"
 #include "support/TestFolders.h"
+#include "support/TrackedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -83,22 +85,6 @@ struct ProcessStart {
     std::vector<std::string> environment;
 };
 
-struct UpdateCheck {
-    std::string launcherRoot;
-    std::string gameRoot;
-    std::string address;
-};
-
-DiskSpaceVerdict Reading(bool measured, std::uint64_t freeBytes, std::uint64_t total) {
-    DiskSpaceVerdict verdict;
-    verdict.measured = measured;
-    verdict.freeBytes = freeBytes;
-    verdict.enough = measured && total <= freeBytes;
-    verdict.shortfall = verdict.enough ? 0 : total - freeBytes;
-    verdict.drive = "/data/";
-    return verdict;
-}
-
 UpdateFlow::Settings WindowSettings() {
     return UpdateFlow::Settings();
 }
@@ -113,7 +99,7 @@ UpdateFlow::Settings ConsoleSettings(const std::string& configUrl = std::string(
 
 // One flow over a fake view, a fake clock and recording services; the reports its poster takes are
 // handed back with DeliverPosted.
-class UpdateFlowTest : public ::testing::Test {
+class UpdateFlowTest : public ::testing::Test, protected testsupport::RecordedFlowServices {
 protected:
     void TearDown() override { platform::SetCommandLine(0, nullptr); }
 
@@ -134,28 +120,6 @@ protected:
             watched.push_back(executable);
             return gameRunning;
         };
-        services.requestNotice = [this](std::unique_ptr<NoticeRequestParams> params) {
-            noticeRequests.push_back(*params);
-            return noticeStarts;
-        };
-        services.startUpdateCheck = [this](const std::string& launcherRoot, const std::string& gameRoot,
-                                           const std::string& address) {
-            updateChecks.push_back({launcherRoot, gameRoot, address});
-        };
-        services.measureDiskSpace = [this](const std::string& gameRoot, std::uint64_t total) {
-            measuredRoots.push_back(gameRoot);
-            measuredTotals.push_back(total);
-            DiskSpaceVerdict verdict;
-            if (!diskReadings.empty()) {
-                verdict = diskReadings.front();
-                diskReadings.pop_front();
-            }
-            return verdict;
-        };
-        services.continueAfterDiskCheck = [this] {
-            ++continued;
-            return dispatcherExists;
-        };
         services.keepProgressAndStop = [this] { view.log.push_back("keep progress and stop"); };
         services.startProcess = [this](const std::string& executable, const std::string& folder,
                                        const std::string& parameters, int& errorCode,
@@ -164,7 +128,7 @@ protected:
             errorCode = startError;
             return startError == 0;
         };
-        services.endProcess = [this](int code) { exitCodes.push_back(code); };
+        Record(services);
         return *flow;
     }
 
@@ -197,17 +161,8 @@ protected:
     int rootLookUps = 0;
     bool gameRunning = false;
     std::vector<std::string> watched;
-    std::vector<NoticeRequestParams> noticeRequests;
-    bool noticeStarts = true;
-    std::vector<UpdateCheck> updateChecks;
-    std::deque<DiskSpaceVerdict> diskReadings;
-    std::vector<std::string> measuredRoots;
-    std::vector<std::uint64_t> measuredTotals;
-    int continued = 0;
-    bool dispatcherExists = true;
     std::vector<ProcessStart> starts;
     int startError = 0;
-    std::vector<int> exitCodes;
 };
 
 // ---- each report --------------------------------------------------------------------------------
@@ -255,7 +210,7 @@ TEST_F(UpdateFlowTest, EachReportTellsTheViewItsLinesAndMovesTheBar) {
         EXPECT_EQ(view.log, c.shown) << "state " << c.state;
         EXPECT_FLOAT_EQ(flow->Progress().progressRatio(), c.ratio) << "state " << c.state;
         EXPECT_EQ(flow->IsDownloading(), c.downloading) << "state " << c.state;
-        EXPECT_TRUE(measuredTotals.empty() && updateChecks.empty() && noticeRequests.empty() && exitCodes.empty())
+        EXPECT_TRUE(measuredTotals.empty() && updateChecks.empty() && noticeRequests.empty() && endings.empty())
             << "state " << c.state;
         EXPECT_TRUE(clock.running.empty()) << "state " << c.state;
     }
@@ -352,7 +307,7 @@ TEST_F(UpdateFlowTest, AFailureAsksRetryOrQuitAndRetryStartsOverFromTheAddressRe
             SCOPED_TRACE("state " + std::to_string(c.state) + ", result " + std::to_string(c.noticeResult) +
                          (answer == UpdateAnswer::First ? ", retry" : ", quit"));
             noticeRequests.clear();
-            exitCodes.clear();
+            endings.clear();
             view.log.clear();
             Make();
             view.answers = {answer};
@@ -373,12 +328,12 @@ TEST_F(UpdateFlowTest, AFailureAsksRetryOrQuitAndRetryStartsOverFromTheAddressRe
                 EXPECT_EQ(view.log, expected);
                 EXPECT_EQ(noticeRequests.size(), 1u) << "a completely new request";
                 EXPECT_FLOAT_EQ(flow->Progress().progressRatio(), 0.0f);
-                EXPECT_TRUE(exitCodes.empty());
+                EXPECT_TRUE(endings.empty());
             } else {
                 expected.push_back(EndEntry(c.outcome));
                 EXPECT_EQ(view.log, expected);
                 EXPECT_TRUE(noticeRequests.empty());
-                EXPECT_EQ(exitCodes, std::vector<int>{40 + static_cast<int>(c.outcome)}) << "the view's exit code";
+                EXPECT_EQ(endings, std::vector<int>{40 + static_cast<int>(c.outcome)}) << "the view's exit code";
             }
         }
     }
@@ -640,13 +595,13 @@ TEST_F(UpdateFlowTest, AConsoleGoesStraightToTheCheckAndEndsWithTheOutcome) {
     const struct {
         int state;
         ViewLog shown;
-    } endings[] = {
+    } ends[] = {
         {LauncherUpdateDone,
          {"stage Launcher更新完成,正在重启Launcher...", "status ", "notify Launcher更新完成,准备重启Launcher!",
           EndEntry(UpdateOutcome::LauncherUpdated)}},
         {ResourceUpdateDone, {"stage 资源更新完成,准备启动游戏.", "status ", EndEntry(UpdateOutcome::Current)}},
     };
-    for (const auto& e : endings) {
+    for (const auto& e : ends) {
         view.log.clear();
         Deliver(e.state);
         EXPECT_EQ(view.log, e.shown) << "state " << e.state;
@@ -668,21 +623,13 @@ TEST_F(UpdateFlowTest, AConfirmedQuitKeepsTheProgressThenEnds) {
     Make();
     flow->Quit();
     EXPECT_EQ(view.log, (ViewLog{"keep progress and stop", EndEntry(UpdateOutcome::Quit)}));
-    EXPECT_EQ(exitCodes, std::vector<int>{40 + static_cast<int>(UpdateOutcome::Quit)});
+    EXPECT_EQ(endings, std::vector<int>{40 + static_cast<int>(UpdateOutcome::Quit)});
 }
 
 // ---- the hand-off from worker threads -------------------------------------------------------------
 
-struct TrackedRecord : ResourceManagerProgressInfoBase {
-    explicit TrackedRecord(int* freed) : freed_(freed) {}
-    ~TrackedRecord() override { ++*freed_; }
-    std::unique_ptr<ResourceManagerProgressInfoBase> Clone() const override {
-        return std::make_unique<TrackedRecord>(freed_);
-    }
-    int* freed_;
-};
-
 TEST(ProgressStatePosterTest, ReportsReachTheDeliveryUntilDetachedThenAreDroppedWithTheirRecords) {
+    using testsupport::TrackedRecord;
     int freed = 0;
     std::vector<int> delivered;
     ProgressStatePoster poster([&](int state, std::unique_ptr<ResourceManagerProgressInfoBase> record) {
