@@ -15,7 +15,8 @@
 // Threads: the flow runs on its face's thread alone: Start, OnTimer, OnProgressState and the
 // operations below. The notice request and the resource manager report from their worker threads
 // only through the flow's ProgressStatePoster, whose delivery the face supplies; the face hands
-// each report back to OnProgressState on the flow's thread. The poster's lock is a leaf lock.
+// each report back to OnProgressState on the flow's thread. The poster's lock is held only while
+// it delivers (see docs/architecture.md, lock order).
 //
 // Re-entrancy: a question or notice may handle further reports and timer ticks before it returns
 // (the window's modal box runs an event loop). The flow therefore keeps nothing of its own across
