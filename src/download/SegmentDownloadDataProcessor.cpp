@@ -11,9 +11,13 @@ std::int64_t SegmentDownloadDataProcessor::RangeStart(const DownloadDataProcesso
     return processor.task().offset - segment_.offset;
 }
 
+std::int64_t SegmentDownloadDataProcessor::RangeEnd(const DownloadDataProcessor& processor) const {
+    return RangeStart(processor) + processor.task().length;
+}
+
 bool SegmentDownloadDataProcessor::Begin(std::uint32_t contentLength) {
     position_ = 0;
-    current_ = nullptr;
+    next_ = 0;
     bool ok = true;
     for (DownloadDataProcessor* processor : processors_)
         ok = processor->Begin(contentLength) && ok;
@@ -22,7 +26,7 @@ bool SegmentDownloadDataProcessor::Begin(std::uint32_t contentLength) {
 
 bool SegmentDownloadDataProcessor::Finish() {
     position_ = 0;
-    current_ = nullptr;
+    next_ = 0;
     // Every processor ends its attempt, also after a refusal: one left half-way (a file still
     // open) would refuse the next attempt's Begin, so a cut connection could never be retried.
     bool ok = true;
@@ -32,15 +36,14 @@ bool SegmentDownloadDataProcessor::Finish() {
 }
 
 DownloadDataProcessor* SegmentDownloadDataProcessor::Find() {
-    auto holds = [this](const DownloadDataProcessor* processor) {
-        std::int64_t start = RangeStart(*processor);
-        return position_ >= start && position_ - start < static_cast<std::int64_t>(processor->task().length);
-    };
-    if (current_ && holds(current_))
-        return current_;
-    auto found = std::find_if(processors_.begin(), processors_.end(), holds);
-    current_ = found == processors_.end() ? nullptr : *found;
-    return current_;
+    // The position only grows within an attempt and the ranges are in order, so the search goes
+    // on from where it stopped: each processor is passed once per attempt, however many a
+    // segment holds (a 10 MiB segment of small files holds tens of thousands).
+    while (next_ < processors_.size() && RangeEnd(*processors_[next_]) <= position_)
+        ++next_;
+    if (next_ == processors_.size() || RangeStart(*processors_[next_]) > position_)
+        return nullptr;
+    return processors_[next_];
 }
 
 bool SegmentDownloadDataProcessor::Write(const char* data, std::uint32_t size) {
@@ -54,8 +57,7 @@ bool SegmentDownloadDataProcessor::Write(const char* data, std::uint32_t size) {
         DownloadDataProcessor* processor = Find();
         if (!processor)
             return false;
-        std::int64_t end = RangeStart(*processor) + processor->task().length;
-        auto piece = static_cast<std::uint32_t>(std::min<std::int64_t>(size, end - position_));
+        auto piece = static_cast<std::uint32_t>(std::min<std::int64_t>(size, RangeEnd(*processor) - position_));
         ok = processor->Write(data, piece) && ok;
         position_ += piece;
         data += piece;

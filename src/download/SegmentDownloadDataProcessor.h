@@ -13,7 +13,8 @@
 // processor, fails the attempt instead of being lost silently.
 class SegmentDownloadDataProcessor : public DownloadDataProcessor {
 public:
-    // `processors` are not owned; one per task that got a processor, in task order.
+    // `processors` are not owned; one per task that got a processor, in task order (for a ranged
+    // segment that is ascending offset order, as the segment's tasks are).
     SegmentDownloadDataProcessor(SegmentDownloadTaskInfo segment, std::vector<DownloadDataProcessor*> processors);
 
     // Calls every processor's Begin, also after a refusal; true only when all accepted.
@@ -28,9 +29,10 @@ private:
     // The processor whose relative range holds `position_`, or null.
     DownloadDataProcessor* Find();
     std::int64_t RangeStart(const DownloadDataProcessor& processor) const;
+    std::int64_t RangeEnd(const DownloadDataProcessor& processor) const;
 
-    DownloadDataProcessor* current_ = nullptr;
     SegmentDownloadTaskInfo segment_;
     std::vector<DownloadDataProcessor*> processors_;
+    std::size_t next_ = 0;  // no processor before this one holds a position still to come
     std::int64_t position_ = 0;
 };
