@@ -1,6 +1,8 @@
-// bench-generate S1|S2|tiny DIR: writes a seeded data set of game files into DIR.
+// bench-generate S1|S2|S3|S3-100k|tiny DIR: writes a seeded data set of game files into DIR.
 //   S1: 40 files, 400 MiB, half incompressible, half text-like.
 //   S2: 20,000 files of 4-64 KiB in 200 folders, half incompressible.
+//   S3: 200,000 files of 100-2,000 bytes in 2,000 folders, half incompressible.
+//   S3-100k: the first 100,000 files of S3 (1,000 folders), to see how costs grow with the count.
 //   tiny: a few MB in subfolders with a Chinese name (for demos and quick runs).
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +46,7 @@ void WriteFile(const fs::path& path, const std::vector<char>& data) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench-generate S1|S2|tiny DIR\n");
+        std::fprintf(stderr, "usage: bench-generate S1|S2|S3|S3-100k|tiny DIR\n");
         return 2;
     }
     std::string set = argv[1];
@@ -60,6 +62,13 @@ int main(int argc, char** argv) {
     } else if (set == "S2") {
         for (int i = 0; i < 20000; ++i) {
             data.assign(4096 + random() % (60 * 1024 + 1), 0);
+            Fill(random, data, i % 2 == 0);
+            WriteFile(root / ("assets/d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".bin"), data);
+        }
+    } else if (set == "S3" || set == "S3-100k") {
+        int files = set == "S3" ? 200000 : 100000;
+        for (int i = 0; i < files; ++i) {
+            data.assign(100 + random() % (1900 + 1), 0);
             Fill(random, data, i % 2 == 0);
             WriteFile(root / ("assets/d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".bin"), data);
         }
