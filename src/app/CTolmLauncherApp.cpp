@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -119,7 +120,7 @@ bool CTolmLauncherApp::InitInstance() {
         return false;
     }
 
-    CFlashDialog host([](QWidget* parent) { return new CTolmMainForegroundDialog(parent); });
+    CFlashDialog host([](CDialogBase* owner) { return std::make_unique<CTolmMainForegroundDialog>(owner); });
     host.DoModal();
     return false;
 }

@@ -11,7 +11,7 @@
 // itself. No step of the start-up reports an error: whatever fails is skipped.
 class CTolmLauncherApp {
 public:
-    // User-interface thread, once, with the QApplication made. Always false: there is no message
+    // User-interface thread, once, with the toolkit's session started. Always false: there is no message
     // loop to run afterwards, the process just ends.
     bool InitInstance();
 

@@ -1,18 +1,12 @@
 #include "controller/CMainForegroundDialog.h"
 
-#include "controller/ProgressStateEvent.h"
+#include "artwork/ArtworkCatalog.h"
+#include "controller/PostedReport.h"
 #include "flow/StageTexts.h"
 #include "notice/UpdateServers.h"
-#include "res/ArtworkCatalog.h"
 #include "shell/CommandLine.h"
-#include "ui/CCustomLabel.h"
-#include "ui/CCustomProgress.h"
 #include "ui/PngResources.h"
 #include "ui/UiScale.h"
-
-#include <QPainter>
-#include <QResizeEvent>
-#include <QTimer>
 
 namespace {
 
@@ -27,42 +21,35 @@ UpdateFlow::Settings WindowSettings() {
 
 }  // namespace
 
-CMainForegroundDialog::CMainForegroundDialog(QWidget* parent)
-    : CDialogBase(parent),
-      progressBar_(new CCustomProgress(this)),
-      statusLabel_(new CCustomLabel(this)),
-      stageLabel_(new CCustomLabel(this)),
-      flow_(*this, *this, ProgressStateEvent::PostingTo(this), WindowSettings()) {
-    // Where the artwork is transparent (the frame's bevelled corners), what lies beneath shows,
-    // never the dialog's own grey.
-    setAttribute(Qt::WA_TranslucentBackground);
-    for (const UpdateFlow::TimerSetting& setting : UpdateFlow::Timers()) {
-        auto* timer = new QTimer(this);
-        timer->setObjectName(QString::fromLatin1(setting.name));
-        timer->setInterval(setting.period);
-        timer->setSingleShot(setting.oneShot);
-        const int id = setting.id;
-        connect(timer, &QTimer::timeout, this, [this, id] { flow_.OnTimer(id); });
-        timers_[id] = timer;
-    }
-}
+CMainForegroundDialog::CMainForegroundDialog(CDialogBase* owner)
+    : CDialogBase(owner),
+      progressBar_(this),
+      statusLabel_(this),
+      stageLabel_(this),
+      flow_(*this, *this, PostedReport::PostingTo(Native()), WindowSettings()) {}
 
 CMainForegroundDialog::~CMainForegroundDialog() = default;
 
-QTimer* CMainForegroundDialog::Timer(TimerId id) const {
-    return timers_.at(id);
-}
-
 void CMainForegroundDialog::StartTimer(int id, std::chrono::milliseconds period) {
-    timers_.at(id)->start(period);
+    Native().StartTimer(id, static_cast<int>(period.count()));
 }
 
 void CMainForegroundDialog::StopTimer(int id) {
-    timers_.at(id)->stop();
+    Native().StopTimer(id);
 }
 
 std::chrono::steady_clock::time_point CMainForegroundDialog::Now() {
     return std::chrono::steady_clock::now();
+}
+
+void CMainForegroundDialog::OnTimer(int timerId) {
+    flow_.OnTimer(timerId);
+}
+
+void CMainForegroundDialog::OnPosted(int code, std::unique_ptr<ui::Posted> record) {
+    // The record is freed when this returns, whatever the state.
+    const auto* report = dynamic_cast<const PostedReport*>(record.get());
+    OnProgressState(code, report ? report->Record() : nullptr);
 }
 
 void CMainForegroundDialog::PostNoticeResult(const std::string& address, RequestNoticeResult result) {
@@ -79,10 +66,10 @@ void CMainForegroundDialog::OnQuitConfirmed() {
 }
 
 void CMainForegroundDialog::OnInitDialog() {
-    progressBar_->LoadFillImage();
-    progressBar_->Progress = 0;
-    progressBar_->update();
-    for (CCustomLabel* label : {stageLabel_, statusLabel_}) {
+    progressBar_.LoadFillImage();
+    progressBar_.Progress = 0;
+    progressBar_.Update();
+    for (CCustomLabel* label : {&stageLabel_, &statusLabel_}) {
         label->TextColor = kInitialLabelColor;
         label->SetTextAndRedraw(kInitialisingText);
     }
@@ -92,37 +79,39 @@ void CMainForegroundDialog::OnInitDialog() {
 }
 
 void CMainForegroundDialog::LayoutControls() {
-    progressBar_->setGeometry(ScaledRect(11, 358, 700, 376));
-    stageLabel_->setGeometry(ScaledRect(9, 369, 705, 382));
+    progressBar_.SetGeometry(ScaledRect(11, 358, 700, 376));
+    stageLabel_.SetGeometry(ScaledRect(9, 369, 705, 382));
 }
 
 void CMainForegroundDialog::LoadWindowImage() {
     windowImage_ = LoadPngResource(artwork::kEditionBackground);
-    update();
+    Update();
 }
 
-void CMainForegroundDialog::SetBackgroundImage(const QImage& image) {
+void CMainForegroundDialog::SetBackgroundImage(const ui::Image& image) {
     windowImage_ = image;
-    update();
+    Update();
 }
 
 void CMainForegroundDialog::FitLineLabels() {}
 
-QRect CMainForegroundDialog::MessageKeepClear() const {
-    QRect row;
-    for (const QWidget* control : {static_cast<const QWidget*>(progressBar_), static_cast<const QWidget*>(statusLabel_),
-                                   static_cast<const QWidget*>(stageLabel_)})
-        row |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+ui::Rect CMainForegroundDialog::MessageKeepClear() const {
+    const ui::Point origin = Pos();
+    ui::Rect row;
+    for (const CSkinControl* control :
+         {static_cast<const CSkinControl*>(&progressBar_), static_cast<const CSkinControl*>(&statusLabel_),
+          static_cast<const CSkinControl*>(&stageLabel_)})
+        row = row.United(control->Geometry().Translated(origin));
     return row;
 }
 
 void CMainForegroundDialog::ShowStage(const std::string& text) {
-    stageLabel_->SetTextAndRedraw(text);
+    stageLabel_.SetTextAndRedraw(text);
     FitLineLabels();
 }
 
 void CMainForegroundDialog::ShowStatus(const std::string& line) {
-    statusLabel_->SetTextAndRedraw(line);
+    statusLabel_.SetTextAndRedraw(line);
     FitLineLabels();
 }
 
@@ -131,8 +120,8 @@ void CMainForegroundDialog::ShowTip(const std::string& text) {
 }
 
 void CMainForegroundDialog::ShowProgress(float ratio) {
-    progressBar_->Progress = ratio;
-    progressBar_->update();
+    progressBar_.Progress = ratio;
+    progressBar_.Update();
 }
 
 UpdateAnswer CMainForegroundDialog::Ask(const std::string& text, const std::string& first, const std::string& second) {
@@ -187,26 +176,15 @@ std::string CMainForegroundDialog::GetGameRootFolder() {
     return flow_.GameRootFolder();
 }
 
-bool CMainForegroundDialog::event(QEvent* event) {
-    if (event->type() == ProgressStateEvent::kType) {
-        // The record belongs to the event, which Qt deletes once this returns.
-        const auto* report = static_cast<const ProgressStateEvent*>(event);
-        OnProgressState(report->State(), report->Record());
-        return true;
-    }
-    return CDialogBase::event(event);
-}
-
-void CMainForegroundDialog::paintEvent(QPaintEvent*) {
-    if (windowImage_.isNull())
+void CMainForegroundDialog::PaintWindow(ui::Canvas& canvas) {
+    if (windowImage_.IsNull())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(0, 0, Scaled(windowImage_.width()), Scaled(windowImage_.height())), windowImage_);
+    canvas.DrawImage(ui::RectF{0, 0, static_cast<double>(Scaled(windowImage_.Width())),
+                               static_cast<double>(Scaled(windowImage_.Height()))},
+                     windowImage_);
 }
 
-void CMainForegroundDialog::resizeEvent(QResizeEvent* event) {
-    CDialogBase::resizeEvent(event);
+void CMainForegroundDialog::OnWindowResized() {
     if (LinkedDialog)
         LinkedDialog->MoveGroupBy(0, 0);
 }

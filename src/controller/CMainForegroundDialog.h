@@ -3,35 +3,29 @@
 // The launcher's main window, and the face of the update flow it shows. Every decision of the run
 // (the game watch, the address request, what each progress report does, the disk check, retry or
 // quit, the restart, the game start) is UpdateFlow's: this window shows the stage line, the status
-// line and the bar, asks its questions in skinned boxes, runs the flow's timers as QTimers and
-// hands every posted report back to the flow. The operations of the update controller keep their
-// names here and pass straight on to the flow.
+// line and the bar, asks its questions in skinned boxes, runs the flow's timers as the window's
+// own timers and hands every posted report back to the flow. The operations of the update
+// controller keep their names here and pass straight on to the flow.
 //
 // Threads: everything here runs on the user-interface thread. The notice request and the resource
-// manager report from their worker threads through the flow's poster, which posts a
-// ProgressStateEvent owning a copy of the report to this window.
+// manager report from their worker threads through the flow's poster, which posts a PostedReport
+// owning a copy of the report to this window's toolkit window.
 //
 // Re-entrancy: questions are modal boxes with their own event loop, and posted reports and timer
 // ticks keep being delivered while one is open (see UpdateFlow).
 
 #include "flow/UpdateFlow.h"
 #include "flow/UpdateView.h"
+#include "ui/CCustomLabel.h"
+#include "ui/CCustomProgress.h"
 #include "ui/CDialogBase.h"
-
-#include <QImage>
+#include "ui/Image.h"
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <string>
 
-class CCustomLabel;
-class CCustomProgress;
-class QTimer;
-
 class CMainForegroundDialog : public CDialogBase, public UpdateView, public UpdateClock {
-    Q_OBJECT
-
 public:
     enum TimerId : int {
         ProgressBarTimer = UpdateFlow::ProgressBarTimer,
@@ -41,7 +35,7 @@ public:
         StatusLineTimer = UpdateFlow::StatusLineTimer,
     };
 
-    explicit CMainForegroundDialog(QWidget* parent);
+    explicit CMainForegroundDialog(CDialogBase* owner);
     ~CMainForegroundDialog() override;
 
     // The run this window shows; its services are the product's until a test replaces them.
@@ -68,17 +62,16 @@ public:
     // For the edition window and tests: what the window shows and where the run stands.
     const DownloadProgressModel& Progress() const { return flow_.Progress(); }
     bool IsDownloading() const { return flow_.IsDownloading(); }
-    CCustomProgress* ProgressBar() const { return progressBar_; }
-    CCustomLabel* StatusLabel() const { return statusLabel_; }
-    CCustomLabel* StageLabel() const { return stageLabel_; }
-    QTimer* Timer(TimerId id) const;
+    CCustomProgress* ProgressBar() { return &progressBar_; }
+    CCustomLabel* StatusLabel() { return &statusLabel_; }
+    CCustomLabel* StageLabel() { return &stageLabel_; }
 
-    void SetBackgroundImage(const QImage& image) override;
+    void SetBackgroundImage(const ui::Image& image) override;
     // The artwork the window paints, in its own pixels.
-    const QImage& WindowImage() const { return windowImage_; }
+    const ui::Image& WindowImage() const { return windowImage_; }
     // The progress row (bar, status line, stage text) in screen coordinates: a question leaves it
     // in sight.
-    QRect MessageKeepClear() const override;
+    ui::Rect MessageKeepClear() const override;
 
     // UpdateView: the stage label (which also shows the loading tip), the status label, the bar,
     // and skinned boxes. Every end of the run exits with 0; after a hand-over the windows close
@@ -91,7 +84,7 @@ public:
     void Notify(const std::string& text) override;
     int End(UpdateOutcome outcome) override;
 
-    // UpdateClock: one QTimer per named timer.
+    // UpdateClock: the window's own timers, by the flow's ids.
     void StartTimer(int id, std::chrono::milliseconds period) override;
     void StopTimer(int id) override;
     std::chrono::steady_clock::time_point Now() override;
@@ -108,15 +101,15 @@ protected:
     // Does nothing here.
     virtual void FitLineLabels();
 
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void PaintWindow(ui::Canvas& canvas) override;
+    void OnWindowResized() override;
+    void OnTimer(int timerId) override;
+    void OnPosted(int code, std::unique_ptr<ui::Posted> record) override;
 
 private:
-    QImage windowImage_;
-    std::map<int, QTimer*> timers_;
-    CCustomProgress* progressBar_;
-    CCustomLabel* statusLabel_;
-    CCustomLabel* stageLabel_;
+    ui::Image windowImage_;
+    CCustomProgress progressBar_;
+    CCustomLabel statusLabel_;
+    CCustomLabel stageLabel_;
     UpdateFlow flow_;
 };

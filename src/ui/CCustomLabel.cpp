@@ -1,90 +1,74 @@
 #include "ui/CCustomLabel.h"
 
-#include "ui/SkinFont.h"
 #include "ui/UiScale.h"
-
-#include <QColor>
-#include <QPainter>
 
 #include <algorithm>
 
-CCustomLabel::CCustomLabel(QWidget* parent) : QLabel(parent) {
-    setAttribute(Qt::WA_TranslucentBackground);
-}
+CCustomLabel::CCustomLabel(CDialogBase* owner) : CSkinControl(owner) {}
 
 CCustomLabel::~CCustomLabel() = default;
 
 void CCustomLabel::SetTextAndRedraw(const std::string& text) {
-    setText(QString::fromStdString(text));
-    update();
+    text_ = text;
+    Update();
 }
 
-std::string CCustomLabel::Text() const {
-    return text().toStdString();
+int SkinAlignment(SkinAlign horizontal, SkinAlign vertical) {
+    int flags = horizontal == SkinAlign::Centre ? ui::AlignHCenter
+                : horizontal == SkinAlign::Far  ? ui::AlignRight
+                                                : ui::AlignLeft;
+    flags |= vertical == SkinAlign::Centre ? ui::AlignVCenter
+             : vertical == SkinAlign::Far  ? ui::AlignBottom
+                                           : ui::AlignTop;
+    return flags;
 }
 
-Qt::Alignment SkinAlignment(SkinAlign horizontal, SkinAlign vertical) {
-    Qt::Alignment alignment;
-    alignment |= horizontal == SkinAlign::Centre ? Qt::AlignHCenter
-                 : horizontal == SkinAlign::Far  ? Qt::AlignRight
-                                                 : Qt::AlignLeft;
-    alignment |= vertical == SkinAlign::Centre ? Qt::AlignVCenter
-                 : vertical == SkinAlign::Far  ? Qt::AlignBottom
-                                               : Qt::AlignTop;
-    return alignment;
-}
-
-QFont CCustomLabel::SkinFont(float scale) const {
+ui::Font CCustomLabel::SkinFont(float scale) const {
     return MakeSkinFont(FontFace, FontSize, FontStyle, FontUnit, scale);
 }
 
 int CCustomLabel::TextFlags() const {
-    return static_cast<int>(SkinAlignment(HAlign, VAlign)) | Qt::TextWordWrap;
+    return SkinAlignment(HAlign, VAlign) | ui::WordWrap;
 }
 
-QFont CCustomLabel::DrawnFont() const {
-    QFont font = SkinFont(GetUiScale());
+ui::Font CCustomLabel::DrawnFont() const {
+    ui::Font font = SkinFont(GetUiScale());
     if (!FitText)
         return font;
-    const int smallest = std::max(1, font.pixelSize() * 2 / 3);
-    while (font.pixelSize() > smallest && WrappedTextHeight(font, width(), TextFlags(), text()) > height())
-        font.setPixelSize(font.pixelSize() - 1);
+    const int smallest = std::max(1, font.pixelSize * 2 / 3);
+    while (font.pixelSize > smallest && WrappedTextHeight(font, Width(), TextFlags(), text_) > Height())
+        --font.pixelSize;
     return font;
 }
 
-QRect CCustomLabel::DrawnRect() const {
+ui::Rect CCustomLabel::DrawnRect() const {
     return DrawnRect(DrawnFont());
 }
 
-QRect CCustomLabel::DrawnRect(const QFont& font) const {
-    if (!FitText || text().isEmpty())
-        return rect();
+ui::Rect CCustomLabel::DrawnRect(const ui::Font& font) const {
+    if (!FitText || text_.empty())
+        return LocalRect();
     // The narrowest width that keeps the number of lines: every line about as long as the others.
-    const int lines = WrappedTextHeight(font, width(), TextFlags(), text());
+    const int lines = WrappedTextHeight(font, Width(), TextFlags(), text_);
     int narrow = 1;
-    int wide = width();
+    int wide = Width();
     while (narrow < wide) {
         const int middle = (narrow + wide) / 2;
-        if (WrappedTextHeight(font, middle, TextFlags(), text()) > lines)
+        if (WrappedTextHeight(font, middle, TextFlags(), text_) > lines)
             narrow = middle + 1;
         else
             wide = middle;
     }
-    QRect drawn = rect();
+    ui::Rect drawn = LocalRect();
     if (HAlign == SkinAlign::Centre)
-        drawn.setLeft((width() - wide) / 2);
+        drawn.x = (Width() - wide) / 2;
     else if (HAlign == SkinAlign::Far)
-        drawn.setLeft(width() - wide);
-    drawn.setWidth(wide);
+        drawn.x = Width() - wide;
+    drawn.width = wide;
     return drawn;
 }
 
-void CCustomLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = DrawnFont();
-    painter.setFont(font);
-    painter.setPen(QColor::fromRgba(TextColor));
-    painter.setClipRect(rect());
-    painter.drawText(DrawnRect(font), TextFlags(), text());
+void CCustomLabel::Paint(ui::Canvas& canvas) const {
+    const ui::Font font = DrawnFont();
+    canvas.PaintText(DrawnRect(font), text_, font, TextColor, TextFlags());
 }

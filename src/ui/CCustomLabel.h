@@ -1,8 +1,7 @@
 #pragma once
 
+#include "ui/CSkinControl.h"
 #include "ui/SkinFont.h"
-
-#include <QLabel>
 
 #include <cstdint>
 #include <string>
@@ -16,11 +15,9 @@ enum class SkinAlign : int {
 
 // A text label drawn with the skin's font settings, without a background of its own: the owner's
 // painting shows through around the glyphs. The owner writes the fields and sets the text.
-class CCustomLabel : public QLabel {
-    Q_OBJECT
-
+class CCustomLabel : public CSkinControl {
 public:
-    explicit CCustomLabel(QWidget* parent = nullptr);
+    explicit CCustomLabel(CDialogBase* owner);
     ~CCustomLabel() override;
 
     std::string FontFace = "宋体";
@@ -40,22 +37,23 @@ public:
 
     // Sets the text (UTF-8) and repaints the label.
     void SetTextAndRedraw(const std::string& text);
-    std::string Text() const;
+    const std::string& Text() const { return text_; }
 
     // The label's font at `scale`, before any fitting.
-    QFont SkinFont(float scale) const;
-    // The alignment and wrapping flags the text is drawn with.
+    ui::Font SkinFont(float scale) const;
+    // The alignment and wrapping flags (ui::TextFlag) the text is drawn with.
     int TextFlags() const;
     // The font and the rectangle (label coordinates) the text is drawn with.
-    QFont DrawnFont() const;
-    QRect DrawnRect() const;
+    ui::Font DrawnFont() const;
+    ui::Rect DrawnRect() const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void Paint(ui::Canvas& canvas) const override;
 
 private:
-    QRect DrawnRect(const QFont& font) const;
+    ui::Rect DrawnRect(const ui::Font& font) const;
+
+    std::string text_;
 };
 
-// Qt alignment flags for the skin's alignments.
-Qt::Alignment SkinAlignment(SkinAlign horizontal, SkinAlign vertical);
+// Text flags for the skin's alignments.
+int SkinAlignment(SkinAlign horizontal, SkinAlign vertical);

@@ -1,22 +1,20 @@
 #pragma once
 
-#include <QImage>
-#include <QWidget>
+#include "ui/CSkinControl.h"
+#include "ui/Image.h"
 
 // A progress bar drawn from images: the fill image is revealed from the left (at 50 % the left
 // half of the image fills the left half of the bar), over an optional track image.
-class CCustomProgress : public QWidget {
-    Q_OBJECT
-
+class CCustomProgress : public CSkinControl {
 public:
-    explicit CCustomProgress(QWidget* parent = nullptr);
+    explicit CCustomProgress(CDialogBase* owner);
     ~CCustomProgress() override;
 
-    // 0.0 .. 1.0; the owner clamps it and calls update().
+    // 0.0 .. 1.0; the owner clamps it and calls Update().
     float Progress = 0.0f;
-    QImage FillImage;
+    ui::Image FillImage;
     // Drawn under the fill, stretched to the bar's width, when set.
-    QImage TrackImage;
+    ui::Image TrackImage;
     // The fill image's own size in pixels.
     int FillImageWidth = 0;
     int FillImageHeight = 0;
@@ -24,6 +22,5 @@ public:
     // Replaces FillImage with PNG 141 and stores its size.
     void LoadFillImage();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void Paint(ui::Canvas& canvas) const override;
 };

@@ -1,39 +1,18 @@
 #include "ui/CDialogBase.h"
 
 #include "platform/Clock.h"
+#include "ui/CSkinControl.h"
+#include "ui/Toolkit.h"
 #include "ui/UiScale.h"
 
-#include <QChildEvent>
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QScreen>
-#include <QShowEvent>
-
+#include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-// Cancel (Ctrl+Break), Return and Escape do nothing in any launcher window: no dialog may be
-// ended or a button pressed from the keyboard behind the update's back.
-bool IsSwallowedKey(const QKeyEvent& event) {
-    switch (event.key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Cancel:
-            return true;
-        case Qt::Key_Pause:
-            return (event.modifiers() & Qt::ControlModifier) != 0;
-        default:
-            return false;
-    }
+CDialogBase::CDialogBase(CDialogBase* owner, ui::WindowOptions options)
+    : window_(toolkit::CreateNativeWindow(*this, options)) {
+    if (owner)
+        window_->SetOwner(owner->window_.get());
 }
-
-}  // namespace
-
-CDialogBase::CDialogBase(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {}
 
 CDialogBase::~CDialogBase() = default;
 
@@ -47,9 +26,7 @@ void CDialogBase::InitDialog() {
 void CDialogBase::OnInitDialog() {}
 
 void CDialogBase::OnShown() {
-    raise();
-    if (!(windowFlags() & Qt::WindowDoesNotAcceptFocus))
-        activateWindow();
+    window_->Raise();
 }
 
 void CDialogBase::OnQuitConfirmed() {}
@@ -60,7 +37,7 @@ void CDialogBase::SetLinkedDialog(CDialogBase* dialog) {
 
 void CDialogBase::MoveGroupBy(int, int) {}
 
-MessageBoxAnswer CDialogBase::ShowMessage(QWidget* parent,
+MessageBoxAnswer CDialogBase::ShowMessage(CDialogBase* parent,
                                           const std::string& text,
                                           MessageBoxStyle style,
                                           const std::string& firstButtonText,
@@ -71,7 +48,7 @@ MessageBoxAnswer CDialogBase::ShowMessage(QWidget* parent,
     return MessageBoxAnswer::First;
 }
 
-void CDialogBase::SetBackgroundImage(const QImage&) {}
+void CDialogBase::SetBackgroundImage(const ui::Image&) {}
 
 const std::vector<std::string>& QuitQuestionTexts() {
     static const std::vector<std::string> texts = {
@@ -90,25 +67,24 @@ std::string CDialogBase::PickQuitText() {
     return QuitTexts[static_cast<size_t>(std::rand()) % QuitTexts.size()];
 }
 
-QRect CDialogBase::MessageKeepClear() const {
-    return QRect();
+ui::Rect CDialogBase::MessageKeepClear() const {
+    return {};
 }
 
 void CDialogBase::CenterOnDesktop() {
-    showNormal();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        CenterOn(screen->geometry());
+    window_->ShowNormal();
+    CenterOn(toolkit::PrimaryScreen().geometry);
 }
 
-void CDialogBase::CenterOn(const QRect& area) {
-    const QPoint centre = area.topLeft() + QPoint(area.width() / 2, area.height() / 2);
-    move(centre - QPoint(width() / 2, height() / 2));
+void CDialogBase::CenterOn(const ui::Rect& area) {
+    const ui::Size size = Extent();
+    Move(area.Centre() - ui::Point{size.width / 2, size.height / 2});
 }
 
-QRect CDialogBase::PlacementIn(const QSize& placer) const {
-    return QRect(Scaled(InsetLeft + OffsetX), Scaled(InsetTop + OffsetY),
-                 placer.width() - Scaled(InsetRight + 2 * OffsetX + InsetLeft),
-                 placer.height() - Scaled(InsetBottom + 2 * OffsetY + InsetTop));
+ui::Rect CDialogBase::PlacementIn(const ui::Size& placer) const {
+    return ui::Rect(Scaled(InsetLeft + OffsetX), Scaled(InsetTop + OffsetY),
+                    placer.width - Scaled(InsetRight + 2 * OffsetX + InsetLeft),
+                    placer.height - Scaled(InsetBottom + 2 * OffsetY + InsetTop));
 }
 
 void SetConfirmCloseChain(CDialogBase* dialog, bool value) {
@@ -119,7 +95,7 @@ void SetConfirmCloseChain(CDialogBase* dialog, bool value) {
 bool CDialogBase::HandleCloseRequest() {
     if (LinkedDialog) {
         SetConfirmCloseChain(LinkedDialog, ConfirmClose);
-        if (!LinkedDialog->close())
+        if (LinkedDialog->WindowCloseRequested())
             return true;
     } else if (ConfirmClose) {
         // The question is only asked while a close needs confirming; a message box (which clears
@@ -137,63 +113,222 @@ CDialogBase* CDialogBase::DragTarget() {
     return LinkedDialog ? LinkedDialog : this;
 }
 
-void CDialogBase::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+ui::Rect CDialogBase::Geometry() const {
+    return window_->Geometry();
+}
+
+void CDialogBase::SetGeometry(const ui::Rect& geometry) {
+    window_->SetGeometry(geometry);
+}
+
+void CDialogBase::Move(const ui::Point& position) {
+    const ui::Rect now = Geometry();
+    if (now.TopLeft() != position)
+        window_->SetGeometry(ui::Rect(position, now.Extent()));
+}
+
+void CDialogBase::Resize(const ui::Size& size) {
+    const ui::Rect now = Geometry();
+    if (now.Extent() != size)
+        window_->SetGeometry(ui::Rect(now.TopLeft(), size));
+}
+
+void CDialogBase::Show() {
+    window_->Show();
+}
+
+void CDialogBase::Hide() {
+    window_->Hide();
+}
+
+bool CDialogBase::IsVisible() const {
+    return window_->IsVisible();
+}
+
+void CDialogBase::Raise() {
+    window_->Raise();
+}
+
+void CDialogBase::Lower() {
+    window_->Lower();
+}
+
+void CDialogBase::ShowMinimized() {
+    window_->ShowMinimized();
+}
+
+void CDialogBase::SetEnabled(bool enabled) {
+    window_->SetEnabled(enabled);
+}
+
+bool CDialogBase::IsEnabled() const {
+    return window_->IsEnabled();
+}
+
+void CDialogBase::Close() {
+    window_->RequestClose();
+}
+
+int CDialogBase::RunModal() {
+    done_ = false;
+    loop_ = toolkit::CreateModalLoop();
+    Show();
+    if (!done_ && IsVisible())
+        result_ = loop_->Run();
+    loop_.reset();
+    return result_;
+}
+
+void CDialogBase::Done(int result) {
+    result_ = result;
+    done_ = true;
+    if (loop_)
+        loop_->End(result);
+}
+
+void CDialogBase::Update() {
+    window_->Update();
+}
+
+ui::Image CDialogBase::Render() {
+    const ui::Size size = Extent();
+    ui::Image image(size.width, size.height);
+    if (image.IsNull())
+        return image;
+    const std::unique_ptr<ui::Canvas> canvas = toolkit::CanvasOn(image);
+    canvas->SetOpacity(window_->ConstantAlpha() / 255.0);
+    WindowPainted(*canvas);
+    return image;
+}
+
+void CDialogBase::AddControl(CSkinControl* control) {
+    controls_.push_back(control);
+}
+
+void CDialogBase::RemoveControl(CSkinControl* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    if (pressed_ == control)
+        pressed_ = nullptr;
+    if (hovered_ == control)
+        hovered_ = nullptr;
+}
+
+void CDialogBase::PaintWindow(ui::Canvas&) {}
+
+void CDialogBase::OnWindowMoved() {}
+
+void CDialogBase::OnWindowResized() {}
+
+void CDialogBase::OnLeftButtonDown() {}
+
+void CDialogBase::OnCloseAccepted() {}
+
+void CDialogBase::OnTimer(int) {}
+
+void CDialogBase::OnPosted(int, std::unique_ptr<ui::Posted>) {}
+
+void CDialogBase::WindowPainted(ui::Canvas& canvas) {
+    PaintWindow(canvas);
+    for (const CSkinControl* control : controls_) {
+        if (!control->IsVisible() || control->Geometry().IsEmpty())
+            continue;
+        canvas.Save();
+        canvas.Translate(control->Geometry().TopLeft());
+        canvas.ClipTo(control->LocalRect());
+        control->Paint(canvas);
+        canvas.Restore();
+    }
+}
+
+CSkinControl* CDialogBase::MouseControlAt(const ui::Point& local) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        if ((*it)->IsVisible() && (*it)->TakesMouse() && (*it)->Geometry().Contains(local))
+            return *it;
+    }
+    return nullptr;
+}
+
+void CDialogBase::WindowMouse(const ui::MouseEvent& event) {
+    switch (event.kind) {
+        case ui::MouseEvent::Press:
+            if (!event.leftButton)
+                return;
+            if (CSkinControl* control = MouseControlAt(event.local)) {
+                pressed_ = control;
+                control->MousePressed();
+                return;
+            }
+            OnLeftButtonDown();
+            lastCursor_ = event.screen;
+            dragging_ = true;
+            return;
+        case ui::MouseEvent::Move: {
+            if (pressed_) {
+                pressed_->MouseMoved();
+                return;
+            }
+            // Entering a control is an event of its own; the moves over it follow.
+            CSkinControl* under = MouseControlAt(event.local);
+            if (under != hovered_) {
+                if (hovered_)
+                    hovered_->MouseLeft();
+                hovered_ = under;
+                if (hovered_)
+                    hovered_->MouseEntered();
+            } else if (hovered_) {
+                hovered_->MouseMoved();
+            }
+            if (dragging_ && event.leftHeld) {
+                const ui::Point delta = event.screen - lastCursor_;
+                lastCursor_ = event.screen;
+                DragTarget()->MoveGroupBy(delta.x, delta.y);
+            }
+            return;
+        }
+        case ui::MouseEvent::Release:
+            if (!event.leftButton)
+                return;
+            dragging_ = false;
+            if (CSkinControl* control = pressed_) {
+                pressed_ = nullptr;
+                const bool inside = control->Geometry().Contains(event.local);
+                // The release may end this window (a message box's button): nothing of it is used
+                // afterwards.
+                control->MouseReleased(inside);
+            }
+            return;
+        case ui::MouseEvent::Leave:
+            if (hovered_ && !pressed_) {
+                hovered_->MouseLeft();
+                hovered_ = nullptr;
+            }
+            return;
+    }
+}
+
+bool CDialogBase::WindowCloseRequested() {
+    if (HandleCloseRequest())
+        return true;
+    OnCloseAccepted();
+    return false;
+}
+
+void CDialogBase::WindowMoved() {
+    OnWindowMoved();
+}
+
+void CDialogBase::WindowResized() {
+    OnWindowResized();
+}
+
+void CDialogBase::WindowShown() {
     OnShown();
 }
 
-void CDialogBase::closeEvent(QCloseEvent* event) {
-    if (HandleCloseRequest()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
+void CDialogBase::WindowTimer(int timerId) {
+    OnTimer(timerId);
 }
 
-void CDialogBase::keyPressEvent(QKeyEvent* event) {
-    if (IsSwallowedKey(*event)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void CDialogBase::childEvent(QChildEvent* event) {
-    // Controls see the swallowed keys through this dialog first (see eventFilter).
-    if (event->added() && event->child()->isWidgetType())
-        event->child()->installEventFilter(this);
-    QDialog::childEvent(event);
-}
-
-bool CDialogBase::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-        IsSwallowedKey(*static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return event->type() == QEvent::KeyPress;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void CDialogBase::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        lastCursor_ = event->globalPosition().toPoint();
-        dragging_ = true;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void CDialogBase::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        const QPoint cursor = event->globalPosition().toPoint();
-        const QPoint delta = cursor - lastCursor_;
-        lastCursor_ = cursor;
-        DragTarget()->MoveGroupBy(delta.x(), delta.y());
-    }
-    QDialog::mouseMoveEvent(event);
-}
-
-void CDialogBase::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        dragging_ = false;
-    QDialog::mouseReleaseEvent(event);
+void CDialogBase::WindowPosted(int code, std::unique_ptr<ui::Posted> record) {
+    OnPosted(code, std::move(record));
 }

@@ -1,11 +1,9 @@
 #include "ui/CFlashDialog.h"
 
-#include "res/ArtworkCatalog.h"
+#include "artwork/ArtworkCatalog.h"
 #include "ui/PngResources.h"
+#include "ui/Toolkit.h"
 #include "ui/UiScale.h"
-
-#include <QEventLoop>
-#include <QPainter>
 
 #include <utility>
 
@@ -19,42 +17,32 @@ constexpr int kHostHeight = 232;
 }  // namespace
 
 CFlashDialog::CFlashDialog(CTolmMainBackgroundDialog::ForegroundFactory makeForeground)
-    : CDialogBase(nullptr), makeForeground_(std::move(makeForeground)) {
+    : CDialogBase(nullptr, ui::WindowOptions{.acceptsFocus = false}), makeForeground_(std::move(makeForeground)) {
     OffsetX = 278;
     OffsetY = 119;
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
 CFlashDialog::~CFlashDialog() = default;
 
 int CFlashDialog::DoModal() {
     InitDialog();
-    // A loop of our own rather than exec(): exec() would make this window application-modal and
-    // could block the group's other windows, which only its own message boxes may do.
-    QEventLoop loop;
-    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-    show();
-    if (isVisible())
-        loop.exec(QEventLoop::DialogExec);
-    return result();
+    // A loop that makes no window modal: only the group's message boxes disable what they ask for.
+    return RunModal();
 }
 
 void CFlashDialog::OnInitDialog() {
-    // The native window first, so the background made below becomes its transient child and
-    // stays above it.
-    winId();
-    resize(Scaled(kHostWidth), Scaled(kHostHeight));
+    Resize(ui::Size{Scaled(kHostWidth), Scaled(kHostHeight)});
     beneath_ = LoadPngRegion(artwork::kEditionBackground, OffsetX, OffsetY, kHostWidth, kHostHeight);
-    setWindowOpacity(0.0);
+    Native().SetConstantAlpha(0);
     firstPaintPending_ = true;
     if (background_)
         return;
-    background_ = new CTolmMainBackgroundDialog(makeForeground_, this);
+    background_ = std::make_unique<CTolmMainBackgroundDialog>(makeForeground_, this);
     background_->ParentDialog = this;
     background_->InitDialog();
-    background_->show();
+    background_->Show();
     background_->HostWindow = this;
-    SetLinkedDialog(background_);
+    SetLinkedDialog(background_.get());
 }
 
 void CFlashDialog::MoveGroupBy(int dx, int dy) {
@@ -62,31 +50,33 @@ void CFlashDialog::MoveGroupBy(int dx, int dy) {
         LinkedDialog->MoveGroupBy(dx, dy);
 }
 
-void CFlashDialog::paintEvent(QPaintEvent*) {
-    // Qt has no separate erase step: the first paint also stands for the first erase.
+void CFlashDialog::PaintWindow(ui::Canvas& canvas) {
+    // The toolkit has no separate erase step: the first paint also stands for the first erase.
     if (!foregroundRequested_ && background_) {
         foregroundRequested_ = true;
         background_->CreateForeground();
         background_->MoveGroupBy(0, 0);
         // The host lies beneath the whole group, also where no window manager stacks it.
-        lower();
+        Lower();
     }
 
     // Normally hidden under the background; should any of it show, it shows the artwork that
     // would be there.
-    if (!beneath_.isNull()) {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect()), beneath_);
+    if (!beneath_.IsNull()) {
+        const ui::Size size = Extent();
+        canvas.DrawImage(ui::RectF{0, 0, static_cast<double>(size.width), static_cast<double>(size.height)}, beneath_);
     }
 
     if (firstPaintPending_) {
         firstPaintPending_ = false;
-        setWindowOpacity(1.0);
+        Native().SetConstantAlpha(255);
     }
 }
 
-void CFlashDialog::resizeEvent(QResizeEvent* event) {
-    CDialogBase::resizeEvent(event);
+void CFlashDialog::OnWindowResized() {
     MoveGroupBy(0, 0);
+}
+
+void CFlashDialog::OnCloseAccepted() {
+    Done(0);
 }

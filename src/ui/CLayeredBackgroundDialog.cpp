@@ -1,18 +1,13 @@
 #include "ui/CLayeredBackgroundDialog.h"
 
 #include "ui/PngResources.h"
+#include "ui/Toolkit.h"
 #include "ui/UiScale.h"
-#include "ui/WindowShape.h"
 
-#include <QMouseEvent>
-#include <QPainter>
-
-CLayeredBackgroundDialog::CLayeredBackgroundDialog(int pngId, QWidget* parent)
-    : CDialogBase(parent), PngId(pngId), image_(LoadPngResource(pngId)) {
-    Width = Scaled(image_.width());
-    Height = Scaled(image_.height());
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+CLayeredBackgroundDialog::CLayeredBackgroundDialog(int pngId, CDialogBase* owner, ui::WindowOptions options)
+    : CDialogBase(owner, options), PngId(pngId), image_(LoadPngResource(pngId)) {
+    Width = Scaled(image_.Width());
+    Height = Scaled(image_.Height());
 }
 
 CLayeredBackgroundDialog::~CLayeredBackgroundDialog() = default;
@@ -22,18 +17,16 @@ void CLayeredBackgroundDialog::RedrawLayered() {
         return;
     redrawing_ = true;
 
-    layer_ = QImage();
-    if (Width > 0 && Height > 0) {
-        layer_ = QImage(Width, Height, QImage::Format_ARGB32_Premultiplied);
-        layer_.fill(Qt::transparent);
-        QPainter painter(&layer_);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(0, 0, Width, Height), image_);
+    layer_ = ui::Image(Width, Height);
+    if (!layer_.IsNull()) {
+        const std::unique_ptr<ui::Canvas> canvas = toolkit::CanvasOn(layer_);
+        canvas->DrawImage(ui::RectF{0, 0, static_cast<double>(Width), static_cast<double>(Height)}, image_);
     }
-    resize(Width, Height);
+    Native().SetConstantAlpha(Alpha);
+    Resize(ui::Size{Width, Height});
     // The outline stays irregular also where no compositor blends the transparent pixels.
-    ShapeWindow(this, layer_);
-    update();
+    Native().SetShape(layer_, ui::Rect());
+    Update();
 
     redrawing_ = false;
 }
@@ -45,35 +38,30 @@ void CLayeredBackgroundDialog::OnResized() {
 }
 
 void CLayeredBackgroundDialog::PlaceChild(CDialogBase* child) {
-    const QRect area = child->PlacementIn(size());
-    child->setGeometry(QRect(pos() + area.topLeft(), area.size()));
+    const ui::Rect area = child->PlacementIn(Extent());
+    child->SetGeometry(area.Translated(Pos()));
     // The artwork's own pixels under the child: the same rectangle without the scale factor.
     const float scale = GetUiScale();
     const auto unscaled = [scale](int length) { return static_cast<int>(static_cast<float>(length) / scale); };
     child->SetBackgroundImage(
-        LoadPngRegion(PngId, unscaled(area.x()), unscaled(area.y()), unscaled(area.width()), unscaled(area.height())));
+        LoadPngRegion(PngId, unscaled(area.x), unscaled(area.y), unscaled(area.width), unscaled(area.height)));
 }
 
-void CLayeredBackgroundDialog::paintEvent(QPaintEvent*) {
-    if (layer_.isNull())
+void CLayeredBackgroundDialog::PaintWindow(ui::Canvas& canvas) {
+    if (layer_.IsNull())
         return;
-    QPainter painter(this);
-    painter.setOpacity(Alpha / 255.0);
-    painter.drawImage(0, 0, layer_);
+    canvas.DrawImage(ui::RectF{0, 0, static_cast<double>(layer_.Width()), static_cast<double>(layer_.Height())},
+                     layer_);
 }
 
-void CLayeredBackgroundDialog::moveEvent(QMoveEvent* event) {
-    CDialogBase::moveEvent(event);
+void CLayeredBackgroundDialog::OnWindowMoved() {
     OnMoved();
 }
 
-void CLayeredBackgroundDialog::resizeEvent(QResizeEvent* event) {
-    CDialogBase::resizeEvent(event);
+void CLayeredBackgroundDialog::OnWindowResized() {
     OnResized();
 }
 
-void CLayeredBackgroundDialog::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        raise();
-    CDialogBase::mousePressEvent(event);
+void CLayeredBackgroundDialog::OnLeftButtonDown() {
+    Raise();
 }

@@ -1,7 +1,7 @@
 #include "ui/CMainBackgroundDialog.h"
 
+#include "artwork/ArtworkCatalog.h"
 #include "platform/Process.h"
-#include "res/ArtworkCatalog.h"
 #include "ui/SkinMessageBox.h"
 #include "ui/UiScale.h"
 #include "ui/WindowMoveBatch.h"
@@ -21,9 +21,14 @@ int MessageFrameHeight() {
 
 }  // namespace
 
-CMainBackgroundDialog::CMainBackgroundDialog(int pngId, QWidget* parent) : CLayeredBackgroundDialog(pngId, parent) {}
+CMainBackgroundDialog::CMainBackgroundDialog(int pngId, CDialogBase* owner) : CLayeredBackgroundDialog(pngId, owner) {}
 
 CMainBackgroundDialog::~CMainBackgroundDialog() = default;
+
+void CMainBackgroundDialog::SetForeground(std::unique_ptr<CDialogBase> foreground) {
+    foreground_ = std::move(foreground);
+    Foreground = foreground_.get();
+}
 
 void CMainBackgroundDialog::CreateChildWindows() {}
 
@@ -43,45 +48,47 @@ void CMainBackgroundDialog::MoveGroupBy(int dx, int dy) {
     if (!Initialized)
         return;
     WindowMoveBatch batch;
-    CollectGroupMoves(batch, pos() + QPoint(dx, dy));
+    CollectGroupMoves(batch, Pos() + ui::Point{dx, dy});
     batch.Apply();
 }
 
-void CMainBackgroundDialog::CollectGroupMoves(WindowMoveBatch& batch, const QPoint& origin) {
+void CMainBackgroundDialog::CollectGroupMoves(WindowMoveBatch& batch, const ui::Point& origin) {
     batch.Add(this, origin);
     if (Foreground)
-        batch.Add(Foreground, origin + Foreground->PlacementIn(size()).topLeft());
+        batch.Add(Foreground, origin + Foreground->PlacementIn(Extent()).TopLeft());
 }
 
-MessageBoxAnswer CMainBackgroundDialog::ShowMessage(QWidget*,
+MessageBoxAnswer CMainBackgroundDialog::ShowMessage(CDialogBase*,
                                                     const std::string& text,
                                                     MessageBoxStyle style,
                                                     const std::string& firstButtonText,
                                                     const std::string& secondButtonText,
                                                     ButtonEmphasis emphasis) {
-    setEnabled(false);
+    SetEnabled(false);
     if (Foreground)
-        Foreground->setEnabled(false);
+        Foreground->SetEnabled(false);
 
-    QWidget* boxParent = Foreground ? static_cast<QWidget*>(Foreground) : this;
-    QRect area = geometry();
-    area.setLeft(area.left() + MessageOffsetX);
-    area.setTop(area.top() + MessageOffsetY);
+    CDialogBase* boxParent = Foreground ? Foreground : this;
+    ui::Rect area = Geometry();
+    area.x += MessageOffsetX;
+    area.width -= MessageOffsetX;
+    area.y += MessageOffsetY;
+    area.height -= MessageOffsetY;
     // The box stands where it is asked to unless it would hide what the foreground keeps in sight
     // (the progress row, which tells what failed): then it rises just clear of it.
-    const QRect keepClear = Foreground ? Foreground->MessageKeepClear() : QRect();
-    if (!keepClear.isNull()) {
-        const int boxBottom = area.top() + area.height() / 2 + MessageFrameHeight() / 2;
-        const int limit = keepClear.top() - Scaled(kMessageKeepClearGap);
+    const ui::Rect keepClear = Foreground ? Foreground->MessageKeepClear() : ui::Rect();
+    if (!keepClear.IsEmpty()) {
+        const int boxBottom = area.y + area.height / 2 + MessageFrameHeight() / 2;
+        const int limit = keepClear.y - Scaled(kMessageKeepClearGap);
         if (boxBottom > limit)
-            area.translate(0, limit - boxBottom);
+            area = area.Translated(0, limit - boxBottom);
     }
     const MessageBoxAnswer answer =
         ShowSkinMessageBox(text, &area, firstButtonText, secondButtonText, emphasis, boxParent, style);
 
-    setEnabled(true);
+    SetEnabled(true);
     if (Foreground)
-        Foreground->setEnabled(true);
+        Foreground->SetEnabled(true);
     return answer;
 }
 

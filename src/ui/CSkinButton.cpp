@@ -1,85 +1,76 @@
 #include "ui/CSkinButton.h"
 
 #include "ui/PngResources.h"
-#include "ui/SkinFont.h"
+#include "ui/Toolkit.h"
 #include "ui/UiScale.h"
 
-#include <QFontMetricsF>
-#include <QMouseEvent>
-#include <QPainter>
-
-CSkinButton::CSkinButton(QWidget* parent) : QPushButton(parent) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setMouseTracking(true);
-    setAutoDefault(false);
-    setFlat(true);
-}
+CSkinButton::CSkinButton(CDialogBase* owner) : CSkinControl(owner) {}
 
 CSkinButton::~CSkinButton() = default;
 
 void CSkinButton::SetImages(int normalPngId, int hoverPngId) {
     NormalImage = LoadPngResource(normalPngId);
     HoverImage = LoadPngResource(hoverPngId);
-    update();
+    Update();
+}
+
+void CSkinButton::SetText(const std::string& text) {
+    text_ = text;
+    Update();
+}
+
+void CSkinButton::Click() {
+    if (Clicked)
+        Clicked();
 }
 
 void CSkinButton::SetState(int state) {
     State = state;
-    update();
+    Update();
 }
 
-void CSkinButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && State != kPressed)
+void CSkinButton::MousePressed() {
+    if (State != kPressed)
         SetState(kPressed);
-    QPushButton::mousePressEvent(event);
 }
 
-void CSkinButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && State != kNormal)
+void CSkinButton::MouseReleased(bool inside) {
+    if (State != kNormal)
         SetState(kNormal);
-    QPushButton::mouseReleaseEvent(event);
+    if (inside)
+        Click();
 }
 
-void CSkinButton::mouseMoveEvent(QMouseEvent* event) {
+void CSkinButton::MouseMoved() {
     if (Tracking == 0)
         Tracking = 1;
     if (State == kNormal)
         SetState(kHovered);
-    QPushButton::mouseMoveEvent(event);
 }
 
-void CSkinButton::enterEvent(QEnterEvent* event) {
+void CSkinButton::MouseEntered() {
     if (State == kNormal) {
         SetState(kHovered);
         Tracking = 0;
     }
-    QPushButton::enterEvent(event);
 }
 
-void CSkinButton::leaveEvent(QEvent* event) {
+void CSkinButton::MouseLeft() {
     if (State != kNormal) {
         SetState(kNormal);
         Tracking = 0;
     }
-    QPushButton::leaveEvent(event);
 }
 
-void CSkinButton::paintEvent(QPaintEvent*) {
-    if (NormalImage.isNull())
+void CSkinButton::Paint(ui::Canvas& canvas) const {
+    if (NormalImage.IsNull())
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.drawImage(QRectF(rect()), State == kNormal ? NormalImage : HoverImage);
-
-    const QString caption = text();
-    if (caption.isEmpty())
+    canvas.DrawImage(ui::RectF{0, 0, static_cast<double>(Width()), static_cast<double>(Height())},
+                     State == kNormal ? NormalImage : HoverImage);
+    if (text_.empty())
         return;
-    const QFont font = MakeSkinFont(FontFace, FontSize, FontStyle, FontUnit, GetUiScale());
-    const QFontMetricsF metrics(font);
-    const QSizeF textSize(metrics.horizontalAdvance(caption), metrics.height());
-    painter.setFont(font);
-    painter.setPen(QColor::fromRgba(TextColor));
-    painter.drawText(QRectF(QPointF((width() - textSize.width()) / 2, (height() - textSize.height()) / 2), textSize),
-                     Qt::AlignLeft | Qt::AlignTop, caption);
+    const ui::Font font = MakeSkinFont(FontFace, FontSize, FontStyle, FontUnit, GetUiScale());
+    const ui::Size extent = toolkit::TextExtent(font, text_, 0, ui::AlignLeft | ui::AlignTop);
+    const ui::Rect box((Width() - extent.width) / 2, (Height() - extent.height) / 2, extent.width, extent.height);
+    canvas.PaintText(box, text_, font, TextColor, ui::AlignLeft | ui::AlignTop);
 }

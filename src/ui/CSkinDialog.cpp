@@ -4,23 +4,15 @@
 #include "ui/SkinMessageBox.h"
 #include "ui/WindowMoveBatch.h"
 
-#include <QEventLoop>
-#include <QWindow>
-
 CSkinDialog::CSkinDialog(int pngId,
-                         QWidget* parentWindow,
+                         CDialogBase* parentWindow,
                          std::unique_ptr<CSkinUIDialog> content,
-                         std::optional<QRect> centreOn)
-    : CLayeredBackgroundDialog(pngId, nullptr),
-      content_(content.release()),
+                         std::optional<ui::Rect> centreOn)
+    : CLayeredBackgroundDialog(pngId, parentWindow, ui::WindowOptions{.toolWindow = true}),
+      content_(std::move(content)),
       parentWindow_(parentWindow),
       centreOn_(centreOn) {
-    // No taskbar entry.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    // Set before the first show (the initialisation may already show the frame): modality
-    // changes of a visible window take effect only at its next show.
-    setWindowModality(Qt::ApplicationModal);
-    content_->setParent(this, content_->windowFlags());
+    content_->Native().SetOwner(&Native());
 }
 
 CSkinDialog::~CSkinDialog() = default;
@@ -30,7 +22,7 @@ void CSkinDialog::OnInitDialog() {
     if (centreOn_)
         CenterOn(*centreOn_);
     else if (parentWindow_)
-        CenterOn(parentWindow_->frameGeometry());
+        CenterOn(parentWindow_->Geometry());
     else
         CenterOnDesktop();
 
@@ -38,65 +30,49 @@ void CSkinDialog::OnInitDialog() {
     content_->SetLinkedDialog(this);
     content_->ParentDialog = this;
     content_->InitDialog();
-    content_->show();
-    PlaceChild(content_);
+    content_->Show();
+    PlaceChild(content_.get());
 }
 
-int CSkinDialog::RunModal() {
-    // A loop of our own rather than exec(): hiding a QDialog ends its exec() loop, and a box
-    // must survive being hidden while a later box is open.
-    QEventLoop loop;
-    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-    // Kept above the window it belongs to (it has no Qt parent, which would disable it along
-    // with the group).
-    if (parentWindow_ && parentWindow_->window()->windowHandle()) {
-        winId();
-        windowHandle()->setTransientParent(parentWindow_->window()->windowHandle());
-    }
-    show();
-    if (isVisible())
-        loop.exec(QEventLoop::DialogExec);
-    return result();
+void CSkinDialog::Done(int result) {
+    content_->Hide();
+    Hide();
+    CLayeredBackgroundDialog::Done(result);
 }
 
 void CSkinDialog::MoveGroupBy(int dx, int dy) {
     if (!Initialized)
         return;
-    const QPoint origin = pos() + QPoint(dx, dy);
+    const ui::Point origin = Pos() + ui::Point{dx, dy};
     WindowMoveBatch batch;
     batch.Add(this, origin);
-    batch.Add(content_, origin + content_->PlacementIn(size()).topLeft());
+    batch.Add(content_.get(), origin + content_->PlacementIn(Extent()).TopLeft());
     batch.Apply();
 }
 
-MessageBoxAnswer CSkinDialog::ShowMessage(QWidget*,
+MessageBoxAnswer CSkinDialog::ShowMessage(CDialogBase*,
                                           const std::string& text,
                                           MessageBoxStyle style,
                                           const std::string& firstButtonText,
                                           const std::string& secondButtonText,
                                           ButtonEmphasis emphasis) {
-    setEnabled(false);
-    content_->setEnabled(false);
-    const QRect area = frameGeometry();
+    SetEnabled(false);
+    content_->SetEnabled(false);
+    const ui::Rect area = Geometry();
     const MessageBoxAnswer answer =
-        ShowSkinMessageBox(text, &area, firstButtonText, secondButtonText, emphasis, content_, style);
-    setEnabled(true);
-    content_->setEnabled(true);
+        ShowSkinMessageBox(text, &area, firstButtonText, secondButtonText, emphasis, content_.get(), style);
+    SetEnabled(true);
+    content_->SetEnabled(true);
     return answer;
 }
 
 void CSkinDialog::OnShown() {
     CLayeredBackgroundDialog::OnShown();
     // Without a window manager nothing keeps the content above a frame shown after it.
-    if (content_->isVisible())
-        content_->raise();
+    if (content_->IsVisible())
+        content_->Raise();
 }
 
-void CSkinDialog::done(int result) {
-    content_->hide();
-    CLayeredBackgroundDialog::done(result);
-}
-
-void CSkinDialog::reject() {
-    done(7);
+void CSkinDialog::OnCloseAccepted() {
+    Done(static_cast<int>(MessageBoxAnswer::Second));
 }

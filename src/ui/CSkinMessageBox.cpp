@@ -1,8 +1,6 @@
 #include "ui/CSkinMessageBox.h"
 
-#include "res/ArtworkCatalog.h"
-#include "ui/CCustomLabel.h"
-#include "ui/CSkinButton.h"
+#include "artwork/ArtworkCatalog.h"
 #include "ui/SkinMessageBoxData.h"
 #include "ui/UiScale.h"
 
@@ -12,20 +10,14 @@ constexpr int kCaptionFontSize = 16;
 
 }  // namespace
 
-CSkinMessageBox::CSkinMessageBox(QWidget* parent)
-    : CSkinUIDialog(parent),
-      firstButton_(new CSkinButton(this)),
-      secondButton_(new CSkinButton(this)),
-      label_(new CCustomLabel(this)) {
+CSkinMessageBox::CSkinMessageBox(CDialogBase* owner)
+    : CSkinUIDialog(owner), firstButton_(this), secondButton_(this), label_(this) {
     InsetLeft = 20;
     InsetTop = 18;
     InsetRight = 20;
     InsetBottom = 18;
-    firstButton_->setObjectName(QStringLiteral("1008"));
-    secondButton_->setObjectName(QStringLiteral("1009"));
-    label_->setObjectName(QStringLiteral("1010"));
-    connect(firstButton_, &QAbstractButton::clicked, this, [this] { Answer(MessageBoxAnswer::First); });
-    connect(secondButton_, &QAbstractButton::clicked, this, [this] { Answer(MessageBoxAnswer::Second); });
+    firstButton_.Clicked = [this] { Answer(MessageBoxAnswer::First); };
+    secondButton_.Clicked = [this] { Answer(MessageBoxAnswer::Second); };
 }
 
 CSkinMessageBox::~CSkinMessageBox() = default;
@@ -37,35 +29,35 @@ void CSkinMessageBox::OnInitDialog() {
 
     const SkinMessageBoxData* question = Question();
     if (question) {
-        label_->TextColor = 0xFFB0DBFF;
-        label_->FontSize = 18;
-        label_->FontStyle = kFontBold;
-        label_->HAlign = SkinAlign::Centre;
-        label_->VAlign = SkinAlign::Centre;
-        label_->FitText = true;
-        label_->SetTextAndRedraw(question->Text);
+        label_.TextColor = 0xFFB0DBFF;
+        label_.FontSize = 18;
+        label_.FontStyle = kFontBold;
+        label_.HAlign = SkinAlign::Centre;
+        label_.VAlign = SkinAlign::Centre;
+        label_.FitText = true;
+        label_.SetTextAndRedraw(question->Text);
     }
     const std::string first = question ? question->FirstButtonText : std::string();
     const std::string second = question ? question->SecondButtonText : std::string();
-    firstButton_->setText(QString::fromStdString(first.empty() ? "确定" : first));
-    secondButton_->setText(QString::fromStdString(second.empty() ? "取消" : second));
+    firstButton_.SetText(first.empty() ? "确定" : first);
+    secondButton_.SetText(second.empty() ? "取消" : second);
     // Captions a player reads at a glance on the 130 x 36 buttons.
-    for (CSkinButton* button : {firstButton_, secondButton_}) {
+    for (CSkinButton* button : {&firstButton_, &secondButton_}) {
         button->FontSize = kCaptionFontSize;
         button->FontStyle = kFontBold;
     }
 
     if (question && question->Emphasis == ButtonEmphasis::FirstBlue) {
-        firstButton_->SetImages(artwork::kBlueButton, artwork::kBlueButtonHover);
-        secondButton_->SetImages(artwork::kGoldButton, artwork::kGoldButtonHover);
+        firstButton_.SetImages(artwork::kBlueButton, artwork::kBlueButtonHover);
+        secondButton_.SetImages(artwork::kGoldButton, artwork::kGoldButtonHover);
     } else {
-        firstButton_->SetImages(artwork::kGoldButton, artwork::kGoldButtonHover);
-        secondButton_->SetImages(artwork::kBlueButton, artwork::kBlueButtonHover);
+        firstButton_.SetImages(artwork::kGoldButton, artwork::kGoldButtonHover);
+        secondButton_.SetImages(artwork::kBlueButton, artwork::kBlueButtonHover);
     }
 
-    label_->setGeometry(ScaledRect(9, 12, 305, 80));
-    firstButton_->setGeometry(ScaledRect(12, 91, 149, 138));
-    secondButton_->setGeometry(ScaledRect(172, 91, 309, 138));
+    label_.SetGeometry(ScaledRect(9, 12, 305, 80));
+    firstButton_.SetGeometry(ScaledRect(12, 91, 149, 138));
+    secondButton_.SetGeometry(ScaledRect(172, 91, 309, 138));
     ArrangeButtons();
 }
 
@@ -73,10 +65,10 @@ void CSkinMessageBox::ArrangeButtons() {
     const SkinMessageBoxData* question = Question();
     if (!question || !question->HasOneButton())
         return;
-    secondButton_->hide();
-    QRect placed = firstButton_->geometry();
-    placed.moveLeft((width() - placed.width()) / 2);
-    firstButton_->setGeometry(placed);
+    secondButton_.Hide();
+    ui::Rect placed = firstButton_.Geometry();
+    placed.x = (Extent().width - placed.width) / 2;
+    firstButton_.SetGeometry(placed);
 }
 
 void CSkinMessageBox::OnShown() {
@@ -95,5 +87,5 @@ const SkinMessageBoxData* CSkinMessageBox::Question() const {
 
 void CSkinMessageBox::Answer(MessageBoxAnswer answer) {
     if (LinkedDialog)
-        LinkedDialog->done(static_cast<int>(answer));
+        LinkedDialog->Done(static_cast<int>(answer));
 }

@@ -1,19 +1,14 @@
 #include "ui/CSkinUIDialog.h"
 
-#include <QPainter>
-
 #include <utility>
 
-CSkinUIDialog::CSkinUIDialog(QWidget* parent) : CDialogBase(parent) {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-}
+CSkinUIDialog::CSkinUIDialog(CDialogBase* owner) : CDialogBase(owner, ui::WindowOptions{.toolWindow = true}) {}
 
 CSkinUIDialog::~CSkinUIDialog() = default;
 
-void CSkinUIDialog::SetBackgroundImage(const QImage& image) {
+void CSkinUIDialog::SetBackgroundImage(const ui::Image& image) {
     background_ = image;
-    update();
+    Update();
 }
 
 void CSkinUIDialog::SetData(std::unique_ptr<UIDataBase> record) {
@@ -26,12 +21,13 @@ void CSkinUIDialog::OnShown() {
         LinkedDialog->MoveGroupBy(0, 0);
 }
 
-void CSkinUIDialog::PaintContent(QPainter& painter) {
-    if (!ShouldPaintBackground() || background_.isNull())
+void CSkinUIDialog::PaintContent(ui::Canvas& canvas) {
+    if (!ShouldPaintBackground() || background_.IsNull())
         return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // One pixel beyond each edge, so no seam shows against the frame after scaling.
-    painter.drawImage(QRectF(rect().adjusted(-1, -1, 1, 1)), background_);
+    const ui::Size size = Extent();
+    canvas.DrawImage(ui::RectF{-1, -1, static_cast<double>(size.width + 2), static_cast<double>(size.height + 2)},
+                     background_);
 }
 
 void CSkinUIDialog::OnResized() {
@@ -39,12 +35,10 @@ void CSkinUIDialog::OnResized() {
         LinkedDialog->MoveGroupBy(0, 0);
 }
 
-void CSkinUIDialog::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    PaintContent(painter);
+void CSkinUIDialog::PaintWindow(ui::Canvas& canvas) {
+    PaintContent(canvas);
 }
 
-void CSkinUIDialog::resizeEvent(QResizeEvent* event) {
-    CDialogBase::resizeEvent(event);
+void CSkinUIDialog::OnWindowResized() {
     OnResized();
 }

@@ -1,6 +1,6 @@
 #include "ui/CTolmMainBackgroundDialog.h"
 
-#include "res/ArtworkCatalog.h"
+#include "artwork/ArtworkCatalog.h"
 #include "ui/UiScale.h"
 #include "ui/WindowMoveBatch.h"
 
@@ -9,14 +9,14 @@
 namespace {
 
 // Where the host window lies relative to the background's top-left corner: its own offsets only.
-QPoint HostOffset(const CDialogBase& host) {
-    return QPoint(Scaled(host.OffsetX), Scaled(host.OffsetY));
+ui::Point HostOffset(const CDialogBase& host) {
+    return {Scaled(host.OffsetX), Scaled(host.OffsetY)};
 }
 
 }  // namespace
 
-CTolmMainBackgroundDialog::CTolmMainBackgroundDialog(ForegroundFactory makeForeground, QWidget* parent)
-    : CMainBackgroundDialog(artwork::kEditionBackground, parent), makeForeground_(std::move(makeForeground)) {
+CTolmMainBackgroundDialog::CTolmMainBackgroundDialog(ForegroundFactory makeForeground, CDialogBase* owner)
+    : CMainBackgroundDialog(artwork::kEditionBackground, owner), makeForeground_(std::move(makeForeground)) {
     Alpha = 0;
     MessageOffsetX = 160;
     MessageOffsetY = 90;
@@ -36,14 +36,15 @@ void CTolmMainBackgroundDialog::CreateForeground() {
     if (foregroundCreated_ || !makeForeground_)
         return;
     foregroundCreated_ = true;
-    CDialogBase* foreground = makeForeground_(this);
-    if (!foreground)
+    std::unique_ptr<CDialogBase> made = makeForeground_(this);
+    if (!made)
         return;
-    Foreground = foreground;
+    CDialogBase* foreground = made.get();
+    SetForeground(std::move(made));
     foreground->SetLinkedDialog(this);
     foreground->ParentDialog = this;
     foreground->InitDialog();
-    foreground->show();
+    foreground->Show();
     LayoutChildWindows();
     Alpha = 255;
     RedrawLayered();
@@ -52,10 +53,10 @@ void CTolmMainBackgroundDialog::CreateForeground() {
 void CTolmMainBackgroundDialog::LayoutChildWindows() {
     CMainBackgroundDialog::LayoutChildWindows();
     if (HostWindow)
-        HostWindow->move(pos() + HostOffset(*HostWindow));
+        HostWindow->Move(Pos() + HostOffset(*HostWindow));
 }
 
-void CTolmMainBackgroundDialog::CollectGroupMoves(WindowMoveBatch& batch, const QPoint& origin) {
+void CTolmMainBackgroundDialog::CollectGroupMoves(WindowMoveBatch& batch, const ui::Point& origin) {
     CMainBackgroundDialog::CollectGroupMoves(batch, origin);
     if (HostWindow)
         batch.Add(HostWindow, origin + HostOffset(*HostWindow));

@@ -3,20 +3,19 @@
 #include "ui/CMainBackgroundDialog.h"
 
 #include <functional>
+#include <memory>
 
 // The edition background: the naval artwork (PNG 137) behind the edition's foreground window,
 // with the host window (CFlashDialog) lying beneath it. It is created invisible (Alpha 0) and
 // centred on the screen, and shows its artwork once the foreground exists, so the player sees
 // background and foreground appear together.
 class CTolmMainBackgroundDialog : public CMainBackgroundDialog {
-    Q_OBJECT
-
 public:
-    // Makes the foreground window as a child of `parent` (the background). The controller's
-    // edition window is plugged in here by whoever builds the window group.
-    using ForegroundFactory = std::function<CDialogBase*(QWidget* parent)>;
+    // Makes the foreground window, owned by `owner` (the background). The controller's edition
+    // window is plugged in here by whoever builds the window group.
+    using ForegroundFactory = std::function<std::unique_ptr<CDialogBase>(CDialogBase* owner)>;
 
-    explicit CTolmMainBackgroundDialog(ForegroundFactory makeForeground, QWidget* parent = nullptr);
+    explicit CTolmMainBackgroundDialog(ForegroundFactory makeForeground, CDialogBase* owner = nullptr);
     ~CTolmMainBackgroundDialog() override;
 
     // The window that hosts the group; not owned.
@@ -30,7 +29,7 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void CollectGroupMoves(WindowMoveBatch& batch, const QPoint& origin) override;
+    void CollectGroupMoves(WindowMoveBatch& batch, const ui::Point& origin) override;
 
 private:
     ForegroundFactory makeForeground_;

@@ -1,17 +1,14 @@
 #include "ui/PngResources.h"
 
-#include <QString>
+#include "ui/Toolkit.h"
 
-QImage LoadPngResource(int resourceId) {
-    const QImage image(QStringLiteral(":/png/%1.png").arg(resourceId), "PNG");
-    if (image.isNull())
-        return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+ui::Image LoadPngResource(int resourceId) {
+    return toolkit::DecodePngResource(resourceId);
 }
 
-QImage LoadPngRegion(int resourceId, int x, int y, int width, int height) {
-    QImage image = LoadPngResource(resourceId);
-    if (image.isNull() || width == 0 || height == 0)
+ui::Image LoadPngRegion(int resourceId, int x, int y, int width, int height) {
+    ui::Image image = LoadPngResource(resourceId);
+    if (image.IsNull() || width == 0 || height == 0)
         return image;
-    return image.copy(x, y, width, height);
+    return image.Copy(ui::Rect(x, y, width, height));
 }

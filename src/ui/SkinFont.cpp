@@ -1,9 +1,6 @@
 #include "ui/SkinFont.h"
 
-#include <QFontMetrics>
-#include <QRect>
-#include <QString>
-#include <QStringList>
+#include "ui/Toolkit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,24 +24,11 @@ double DesignPixelsPerUnit(SkinFontUnit unit) {
 
 }  // namespace
 
-QFont MakeSkinFont(const std::string& face, int size, SkinFontStyle style, SkinFontUnit unit, float scale) {
-    QStringList families;
-    const QString fallback = QString::fromUtf8(kFallbackFontFamily);
-    if (!face.empty() && QString::fromStdString(face) != fallback)
-        families << QString::fromStdString(face);
-    families << fallback;
-
-    QFont font;
-    font.setFamilies(families);
+ui::Font MakeSkinFont(const std::string& face, int size, SkinFontStyle style, SkinFontUnit unit, float scale) {
     const double pixels = size * DesignPixelsPerUnit(unit) * static_cast<double>(scale);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
-    font.setBold((style & kFontBold) != 0);
-    font.setItalic((style & kFontItalic) != 0);
-    font.setUnderline((style & kFontUnderline) != 0);
-    font.setStrikeOut((style & kFontStrikeOut) != 0);
-    return font;
+    return ui::Font{face, std::max(1, static_cast<int>(std::lround(pixels))), style};
 }
 
-int WrappedTextHeight(const QFont& font, int width, int flags, const QString& text) {
-    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), flags, text).height();
+int WrappedTextHeight(const ui::Font& font, int width, int flags, const std::string& text) {
+    return toolkit::TextExtent(font, text, width, flags).height;
 }

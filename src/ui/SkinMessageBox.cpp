@@ -1,6 +1,6 @@
 #include "ui/SkinMessageBox.h"
 
-#include "res/ArtworkCatalog.h"
+#include "artwork/ArtworkCatalog.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CSkinMessageBox.h"
 #include "ui/SkinMessageBoxData.h"
@@ -8,11 +8,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
 
-// The frames of the boxes open now, in opening order.
 std::vector<CSkinDialog*>& OpenBoxes() {
     static std::vector<CSkinDialog*> boxes;
     return boxes;
@@ -20,22 +18,26 @@ std::vector<CSkinDialog*>& OpenBoxes() {
 
 }  // namespace
 
+const std::vector<CSkinDialog*>& OpenSkinMessageBoxes() {
+    return OpenBoxes();
+}
+
 MessageBoxAnswer ShowSkinMessageBox(const std::string& text,
-                                    const QRect* centreOn,
+                                    const ui::Rect* centreOn,
                                     const std::string& firstButtonText,
                                     const std::string& secondButtonText,
                                     ButtonEmphasis emphasis,
-                                    QWidget* parent,
+                                    CDialogBase* parent,
                                     MessageBoxStyle style) {
     auto content = std::make_unique<CSkinMessageBox>();
     content->SetData(std::make_unique<SkinMessageBoxData>(text, style, firstButtonText, secondButtonText, emphasis));
 
     for (CSkinDialog* open : OpenBoxes()) {
-        open->hide();
-        open->Content()->hide();
+        open->Hide();
+        open->Content()->Hide();
     }
 
-    std::optional<QRect> area;
+    std::optional<ui::Rect> area;
     if (centreOn)
         area = *centreOn;
     CSkinDialog frame(artwork::kMessageFrame, parent, std::move(content), area);
@@ -49,8 +51,8 @@ MessageBoxAnswer ShowSkinMessageBox(const std::string& text,
     auto& boxes = OpenBoxes();
     boxes.erase(std::remove(boxes.begin(), boxes.end(), &frame), boxes.end());
     for (CSkinDialog* open : boxes) {
-        open->show();
-        open->Content()->show();
+        open->Show();
+        open->Content()->Show();
     }
     return answer;
 }

@@ -1,7 +1,6 @@
 #include "ui/UiScale.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "ui/Toolkit.h"
 
 float ComputeUiScale(double logicalDpi, int screenWidth) {
     float factor = 1.0f;
@@ -16,8 +15,8 @@ float ComputeUiScale(double logicalDpi, int screenWidth) {
 float GetUiScale() {
     static float cached = 0.0f;
     if (cached == 0.0f) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        cached = screen ? ComputeUiScale(screen->logicalDotsPerInchX(), screen->geometry().width()) : 1.0f;
+        const toolkit::Screen screen = toolkit::PrimaryScreen();
+        cached = ComputeUiScale(screen.logicalDpi, screen.geometry.width);
     }
     return cached;
 }
@@ -30,12 +29,12 @@ int Scaled(int designPixels) {
     return ScaleDesignPixels(designPixels, GetUiScale());
 }
 
-QRect ScaledRect(int left, int top, int right, int bottom) {
+ui::Rect ScaledRect(int left, int top, int right, int bottom) {
     return ScaledRect(left, top, right, bottom, GetUiScale());
 }
 
-QRect ScaledRect(int left, int top, int right, int bottom, float factor) {
+ui::Rect ScaledRect(int left, int top, int right, int bottom, float factor) {
     const int x = ScaleDesignPixels(left, factor);
     const int y = ScaleDesignPixels(top, factor);
-    return QRect(x, y, ScaleDesignPixels(right, factor) - x, ScaleDesignPixels(bottom, factor) - y);
+    return ui::Rect(x, y, ScaleDesignPixels(right, factor) - x, ScaleDesignPixels(bottom, factor) - y);
 }

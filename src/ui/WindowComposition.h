@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QImage>
-#include <QRect>
+#include "ui/Geometry.h"
+#include "ui/Image.h"
 
-class QWidget;
+class CDialogBase;
 
 // One picture of a group of windows as the screen shows them: each window's own rendering at its
 // place, later ones on top, optionally clipped to the part of the window that is visible. For
@@ -11,13 +11,13 @@ class QWidget;
 class WindowComposition {
 public:
     // `area` is the part of the screen the picture covers.
-    explicit WindowComposition(const QRect& area);
+    explicit WindowComposition(const ui::Rect& area);
 
-    // Draws `window` at its position; `visible` (window coordinates) clips it when not null.
-    void Add(QWidget* window, const QRect& visible = QRect());
-    const QImage& Image() const { return image_; }
+    // Draws `window` at its position; `visible` (window coordinates) clips it when not empty.
+    void Add(CDialogBase& window, const ui::Rect& visible = ui::Rect());
+    const ui::Image& Image() const { return image_; }
 
 private:
-    QRect area_;
-    QImage image_;
+    ui::Rect area_;
+    ui::Image image_;
 };

@@ -1,14 +1,14 @@
 #include "ui/WindowMoveBatch.h"
 
-void WindowMoveBatch::Add(QWidget* window, const QPoint& position) {
-    if (window)
-        moves_.push_back({window, position});
+#include "ui/CDialogBase.h"
+
+void WindowMoveBatch::Add(CDialogBase* window, const ui::Point& position) {
+    if (window && window->Pos() != position)
+        moves_.push_back({&window->Native(), position});
 }
 
 void WindowMoveBatch::Apply() {
-    for (const Move& move : moves_) {
-        if (move.window && move.window->pos() != move.position)
-            move.window->move(move.position);
-    }
+    if (!moves_.empty())
+        toolkit::MoveWindows(moves_);
     moves_.clear();
 }

@@ -8,7 +8,7 @@
 #include "GuiTestHelpers.h"
 
 #include "controller/CTolmMainForegroundDialog.h"
-#include "controller/ProgressStateEvent.h"
+#include "controller/PostedReport.h"
 #include "platform/Process.h"
 #include "support/RecordedFlowServices.h"
 #include "support/TestFolders.h"
@@ -29,29 +29,66 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace guitest {
 
-// The edition window over a private game root; the start timer's tick is counted and, when asked
-// for, starts the game.
+// Posts one report to `window` the way the workers do.
+inline void Post(CDialogBase& window, int state, std::unique_ptr<ResourceManagerProgressInfoBase> record = nullptr) {
+    window.Native().Post(state, std::make_unique<PostedReport>(std::move(record)));
+}
+
+// Lets `window` handle what was posted to it.
+inline void DeliverPosted(CDialogBase& window) {
+    QCoreApplication::sendPostedEvents(WidgetOf(window), 0);
+}
+
+// The flow's setting of timer `id`.
+inline UpdateFlow::TimerSetting FlowTimer(int id) {
+    for (const UpdateFlow::TimerSetting& setting : UpdateFlow::Timers()) {
+        if (setting.id == id)
+            return setting;
+    }
+    return UpdateFlow::TimerSetting{};
+}
+
+// The edition window over a private game root; every timer's ticks are counted, and the start
+// timer's tick (one shot) is counted and, when asked for, starts the game.
 class TestForeground : public CTolmMainForegroundDialog {
 public:
-    TestForeground(QWidget* parent, const std::string& root) : CTolmMainForegroundDialog(parent) {
+    TestForeground(CDialogBase* owner, const std::string& root) : CTolmMainForegroundDialog(owner) {
         Flow().services().lookUpGameRoot = [root] { return root; };
-        QTimer* startGameTimer = Timer(StartGameTimer);
-        QObject::disconnect(startGameTimer, nullptr, this, nullptr);
-        connect(startGameTimer, &QTimer::timeout, this, [this] {
-            ++startGameCalls;
-            if (runStartGame)
-                StartGame();
-        });
     }
 
+    // The period of the flow's timer `id` while it runs, else 0.
+    int TimerPeriod(TimerId id) const { return Native().TimerPeriod(id); }
+    // Starts the flow's timer `id` with its own period.
+    void StartFlowTimer(TimerId id) { StartTimer(id, FlowTimer(id).period); }
+    // Waits for the next tick of timer `id`; false when none came within `timeoutMs`.
+    bool WaitForTick(TimerId id, int timeoutMs) {
+        const int before = ticks[id];
+        return QTest::qWaitFor([&] { return ticks[id] > before; }, timeoutMs);
+    }
+
+    std::map<int, int> ticks;
     int startGameCalls = 0;
     bool runStartGame = false;
+
+protected:
+    void OnTimer(int timerId) override {
+        ++ticks[timerId];
+        if (timerId != StartGameTimer) {
+            CTolmMainForegroundDialog::OnTimer(timerId);
+            return;
+        }
+        StopTimer(timerId);
+        ++startGameCalls;
+        if (runStartGame)
+            StartGame();
+    }
 };
 
 class ControllerFixture : public ::testing::Test, protected testsupport::RecordedFlowServices {
@@ -59,25 +96,26 @@ protected:
     void SetUp() override {
         root = work.path() + "root/";
         std::filesystem::create_directories(root);
-        host = std::make_unique<CFlashDialog>([this](QWidget* parent) {
-            window = new TestForeground(parent, root);
+        host = std::make_unique<CFlashDialog>([this](CDialogBase* owner) {
+            auto made = std::make_unique<TestForeground>(owner, root);
+            window = made.get();
             Record(window->Flow().services());
-            return window;
+            return made;
         });
         host->InitDialog();
-        host->show();
+        host->Show();
         QCoreApplication::processEvents();
         ASSERT_NE(window, nullptr) << "the host's first paint did not create the foreground";
         // Only the requests a test causes are recorded; tests of the game watch start it again.
-        window->Timer(CMainForegroundDialog::GameWatchTimer)->stop();
+        window->StopTimer(CMainForegroundDialog::GameWatchTimer);
     }
 
     void TearDown() override { platform::SetCommandLine(0, nullptr); }
 
     // Posts one report the way the workers do and lets the window handle it.
     void Deliver(int state, std::unique_ptr<ResourceManagerProgressInfoBase> record = nullptr) {
-        QCoreApplication::postEvent(window, new ProgressStateEvent(state, std::move(record)));
-        QCoreApplication::sendPostedEvents(window, ProgressStateEvent::kType);
+        Post(*window, state, std::move(record));
+        DeliverPosted(*window);
     }
 
     std::string StageText() const { return window->StageLabel()->Text(); }
@@ -106,12 +144,12 @@ inline void AnswerNextBox(SeenBox& seen, int answer, std::function<void()> insid
         CSkinMessageBox& box = MessageBoxOf(frame);
         seen.opened = true;
         seen.text = box.Label()->Text();
-        seen.first = box.FirstButton()->text().toStdString();
-        seen.second = box.SecondButton()->text().toStdString();
-        seen.secondVisible = box.SecondButton()->isVisible();
+        seen.first = box.FirstButton()->Text();
+        seen.second = box.SecondButton()->Text();
+        seen.secondVisible = box.SecondButton()->IsVisible();
         if (inside)
             inside();
-        (answer == 1 ? box.FirstButton() : box.SecondButton())->click();
+        (answer == 1 ? box.FirstButton() : box.SecondButton())->Click();
     });
 }
 

@@ -1,14 +1,14 @@
-#include "res/ArtworkCatalog.h"
+#include "GuiTestHelpers.h"
+
+#include "artwork/ArtworkCatalog.h"
 #include "ui/CCustomLabel.h"
 #include "ui/CCustomProgress.h"
 #include "ui/CSkinButton.h"
 #include "ui/PngResources.h"
 
 #include <QCoreApplication>
-#include <QEnterEvent>
 #include <QImage>
 #include <QMouseEvent>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,21 @@ namespace {
 
 // ---- progress bar -------------------------------------------------------------------------
 
+using guitest::Picture;
+
 // A fill image whose red channel tells which column of it was drawn: red = x * 2 (0..198).
-QImage ColumnCodedFill() {
-    QImage image(100, 4, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, QColor(x * 2, 255, 0));
+ui::Image ColumnCodedFill() {
+    ui::Image image(100, 4);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x)
+            image.SetPixel(x, y, QColor(x * 2, 255, 0).rgba());
     }
     return image;
 }
 
-QImage SolidImage(const QColor& colour, int width = 100, int height = 4) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(colour);
+ui::Image SolidImage(const QColor& colour, int width = 100, int height = 4) {
+    ui::Image image(width, height);
+    image.Fill(colour.rgba());
     return image;
 }
 
@@ -40,15 +42,16 @@ struct ProgressCase {
 class ProgressTest : public ::testing::TestWithParam<ProgressCase> {
 protected:
     QImage Render(float progress, bool track) {
-        CCustomProgress bar;
-        bar.resize(200, 10);
+        CDialogBase owner;
+        CCustomProgress bar(&owner);
+        bar.SetGeometry(ui::Rect(0, 0, 200, 10));
         bar.FillImage = ColumnCodedFill();
         bar.FillImageWidth = 100;
         bar.FillImageHeight = 4;
         if (track)
             bar.TrackImage = SolidImage(QColor(0, 0, 255));
         bar.Progress = progress;
-        return bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        return Picture(bar).convertToFormat(QImage::Format_ARGB32);
     }
 };
 
@@ -106,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Progress,
                                            ProgressCase{1.0f, true}));
 
 TEST(ProgressControl, LoadsTheFillArtwork) {
-    CCustomProgress bar;
+    CDialogBase owner;
+    CCustomProgress bar(&owner);
     bar.LoadFillImage();
     EXPECT_EQ(bar.FillImage, LoadPngResource(artwork::kProgressFill));
     EXPECT_EQ(bar.FillImageWidth, 398);
@@ -116,14 +120,15 @@ TEST(ProgressControl, LoadsTheFillArtwork) {
 // ---- label --------------------------------------------------------------------------------
 
 TEST(LabelControl, DrawsItsTextInItsColourWithoutABackground) {
-    CCustomLabel label;
-    label.resize(200, 40);
+    CDialogBase owner;
+    CCustomLabel label(&owner);
+    label.SetGeometry(ui::Rect(0, 0, 200, 40));
     label.TextColor = 0xFFFF0000;
     label.FontSize = 20;
     label.HAlign = SkinAlign::Far;
     label.SetTextAndRedraw("确定");
     EXPECT_EQ(label.Text(), "确定");
-    const QImage image = label.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = Picture(label).convertToFormat(QImage::Format_ARGB32);
 
     int inked = 0;
     int leftHalf = 0;
@@ -148,37 +153,42 @@ TEST(LabelControl, DrawsItsTextInItsColourWithoutABackground) {
 class SkinButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        button.resize(60, 20);
+        owner.SetGeometry(ui::Rect(0, 0, 300, 120));
+        button.SetGeometry(ui::Rect(kOrigin.x(), kOrigin.y(), 60, 20));
         button.NormalImage = SolidImage(QColor(255, 0, 0), 60, 20);
         button.HoverImage = SolidImage(QColor(0, 255, 0), 60, 20);
-        button.show();
+        button.Clicked = [this] { ++clicks; };
+        owner.Show();
     }
 
+    // The mouse on the button's window, at `local` button coordinates.
     void Mouse(QEvent::Type type, const QPoint& local, Qt::MouseButton changed, Qt::MouseButtons held) {
-        const QPointF global = button.mapToGlobal(QPointF(local));
-        QMouseEvent event(type, QPointF(local), QPointF(local), global, changed, held, Qt::NoModifier);
-        QCoreApplication::sendEvent(&button, &event);
+        guitest::SendMouse(guitest::WidgetOf(owner), type, kOrigin + local, changed, held);
     }
     void Press(const QPoint& at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton); }
     void Release(const QPoint& at) { Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); }
     void Move(const QPoint& at, Qt::MouseButtons held = Qt::NoButton) {
         Mouse(QEvent::MouseMove, at, Qt::NoButton, held);
     }
+    // The cursor comes over the button from elsewhere in its window.
     void Enter() {
-        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
-        QCoreApplication::sendEvent(&button, &event);
+        Move({-10, -10});
+        Move({5, 5});
     }
+    // The cursor leaves the button's window.
     void Leave() {
         QEvent event(QEvent::Leave);
-        QCoreApplication::sendEvent(&button, &event);
+        QCoreApplication::sendEvent(guitest::WidgetOf(owner), &event);
     }
-    QColor Drawn() { return button.grab().toImage().pixelColor(30, 10); }
+    QColor Drawn() { return Picture(button).pixelColor(30, 10); }
 
-    CSkinButton button;
+    const QPoint kOrigin{40, 30};
+    CDialogBase owner;
+    CSkinButton button{&owner};
+    int clicks = 0;
 };
 
 TEST_F(SkinButtonTest, StateTable) {
-    QSignalSpy clicks(&button, &QAbstractButton::clicked);
     const QPoint inside(30, 10);
     const QPoint outside(200, 90);
     EXPECT_EQ(button.State, CSkinButton::kNormal);
@@ -194,7 +204,7 @@ TEST_F(SkinButtonTest, StateTable) {
     EXPECT_EQ(button.State, CSkinButton::kPressed);
     Release(inside);
     EXPECT_EQ(button.State, CSkinButton::kNormal);
-    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks, 1);
     Move(inside);
     EXPECT_EQ(button.State, CSkinButton::kHovered);
 
@@ -204,7 +214,6 @@ TEST_F(SkinButtonTest, StateTable) {
 }
 
 TEST_F(SkinButtonTest, PressAndReleaseOutsideReturnsToNormalUntilTheNextMove) {
-    QSignalSpy clicks(&button, &QAbstractButton::clicked);
     Enter();
     Move({30, 10});
     Press({30, 10});
@@ -216,7 +225,7 @@ TEST_F(SkinButtonTest, PressAndReleaseOutsideReturnsToNormalUntilTheNextMove) {
     EXPECT_EQ(Drawn(), QColor(255, 0, 0));
     Leave();
     EXPECT_EQ(button.State, CSkinButton::kNormal);
-    EXPECT_EQ(clicks.count(), 0) << "a release outside is no click";
+    EXPECT_EQ(clicks, 0) << "a release outside is no click";
 
     Move({30, 10});
     EXPECT_EQ(button.State, CSkinButton::kHovered);
@@ -230,26 +239,26 @@ TEST_F(SkinButtonTest, DrawsNormalAndHoverImagesAndNothingWithoutANormalImage) {
     Leave();
     EXPECT_EQ(Drawn(), QColor(255, 0, 0));
 
-    button.NormalImage = QImage();
+    button.NormalImage = ui::Image();
     Enter();
     EXPECT_EQ(Drawn().alpha(), 0);
 }
 
 TEST_F(SkinButtonTest, SameImageForBothStatesLooksTheSameWhenHovered) {
     button.SetImages(artwork::kNewsButton, artwork::kNewsButton);
-    button.resize(192, 26);
-    const QImage normal = button.grab().toImage();
+    button.SetGeometry(ui::Rect(kOrigin.x(), kOrigin.y(), 192, 26));
+    const QImage normal = Picture(button);
     Enter();
     EXPECT_EQ(button.State, CSkinButton::kHovered);
-    EXPECT_EQ(button.grab().toImage(), normal);
+    EXPECT_EQ(Picture(button), normal);
 }
 
 TEST_F(SkinButtonTest, CaptionIsCentredInTheTextColour) {
-    button.resize(120, 40);
+    button.SetGeometry(ui::Rect(kOrigin.x(), kOrigin.y(), 120, 40));
     button.NormalImage = SolidImage(QColor(0, 0, 0), 120, 40);
     button.FontSize = 16;
-    button.setText(QStringLiteral("取消"));
-    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    button.SetText("取消");
+    const QImage image = Picture(button).convertToFormat(QImage::Format_ARGB32);
     QRect ink;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

@@ -14,7 +14,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -38,13 +37,13 @@ using EditionWindowTest = ControllerFixture;
 
 TEST_F(EditionWindowTest, SitsRightOfTheWheelWithTheEditionsLayoutAndLook) {
     CTolmMainBackgroundDialog* background = host->Background();
-    EXPECT_EQ(window->pos() - background->pos(), QPoint(Scaled(200), 0));
-    EXPECT_EQ(window->size(), QSize(background->width() - Scaled(200), background->height()));
+    EXPECT_EQ(window->Pos() - background->Pos(), (ui::Point{Scaled(200), 0}));
+    EXPECT_EQ(window->Extent(), (ui::Size{background->Extent().width - Scaled(200), background->Extent().height}));
 
     const struct {
         const char* name;
-        QWidget* control;
-        QRect place;
+        CSkinControl* control;
+        ui::Rect place;
     } layout[] = {
         {"progress bar 1004", window->ProgressBar(), ScaledRect(130, 328, 530, 346)},
         {"slogan label 1009", window->SloganLabel(), ScaledRect(276, 185, 721, 249)},
@@ -54,18 +53,19 @@ TEST_F(EditionWindowTest, SitsRightOfTheWheelWithTheEditionsLayoutAndLook) {
         {"news 1010", window->NewsButton(), ScaledRect(580, 115, 708, 133)},
     };
     for (const auto& entry : layout) {
-        EXPECT_EQ(entry.control->geometry(), entry.place) << entry.name;
-        EXPECT_TRUE(CTolmMainForegroundDialog::Band().contains(entry.place)) << entry.name << " lies in the band";
+        EXPECT_EQ(entry.control->Geometry(), entry.place) << entry.name;
+        EXPECT_EQ(CTolmMainForegroundDialog::Band().Intersected(entry.place), entry.place)
+            << entry.name << " lies in the band";
     }
 
     // The line labels keep their rows; the stage text starts a gap after the status line's end and
     // may reach the frame's inner edge (their heights follow the font, see below).
-    const QRect status = window->StatusLabel()->geometry();
-    EXPECT_EQ(QPoint(status.right() + 1, status.top()), QPoint(Scaled(530), Scaled(333)));
-    EXPECT_LE(status.left(), Scaled(130));
-    const QRect stage = window->StageLabel()->geometry();
-    EXPECT_EQ(QPoint(stage.left(), stage.top()), QPoint(Scaled(538), Scaled(323)));
-    EXPECT_EQ(stage.right() + 1, Scaled(772));
+    const ui::Rect status = window->StatusLabel()->Geometry();
+    EXPECT_EQ((ui::Point{status.Right(), status.y}), (ui::Point{Scaled(530), Scaled(333)}));
+    EXPECT_LE(status.x, Scaled(130));
+    const ui::Rect stage = window->StageLabel()->Geometry();
+    EXPECT_EQ(stage.TopLeft(), (ui::Point{Scaled(538), Scaled(323)}));
+    EXPECT_EQ(stage.Right(), Scaled(772));
 
     EXPECT_EQ(window->StatusLabel()->FontSize, 14);
     EXPECT_EQ(window->StatusLabel()->HAlign, SkinAlign::Far);
@@ -80,9 +80,9 @@ TEST_F(EditionWindowTest, SitsRightOfTheWheelWithTheEditionsLayoutAndLook) {
     EXPECT_EQ(window->SloganLabel()->Text(), "");
     EXPECT_EQ(window->StageLabel()->Text(), "游戏初始化中...");
     EXPECT_EQ(window->StatusLabel()->Text(), "游戏初始化中...");
-    EXPECT_FALSE(window->ProgressBar()->TrackImage.isNull());
-    EXPECT_FALSE(window->ProgressBar()->FillImage.isNull());
-    EXPECT_TRUE(window->SpareButton()->NormalImage.isNull()) << "button 1014 has no images";
+    EXPECT_FALSE(window->ProgressBar()->TrackImage.IsNull());
+    EXPECT_FALSE(window->ProgressBar()->FillImage.IsNull());
+    EXPECT_TRUE(window->SpareButton()->NormalImage.IsNull()) << "button 1014 has no images";
 }
 
 // Every text the two line labels show, measured with the labels' own fonts at the scales players
@@ -121,25 +121,28 @@ TEST_F(EditionWindowTest, EveryStageAndStatusTextFitsWhereItIsDrawnAtEveryScale)
     CCustomLabel* stage = window->StageLabel();
     CCustomLabel* status = window->StatusLabel();
     for (const float scale : {1.0f, 1.25f, 1.5f, 2.0f}) {
-        const QRect band = CTolmMainForegroundDialog::Band(scale);
+        const QRect band = ToQRect(CTolmMainForegroundDialog::Band(scale));
         const int barEnd = ScaleDesignPixels(530, scale);
         const int frameInnerEdge = ScaleDesignPixels(779, scale);
         const auto fits = [&](CCustomLabel* label, const QRect& place, const std::string& text) {
             if (text.empty())
                 return;
-            const QRect needed = QFontMetrics(label->SkinFont(scale))
-                                     .boundingRect(place, label->TextFlags(), QString::fromStdString(text));
+            const QRect needed =
+                QFontMetrics(ToQFont(label->SkinFont(scale)))
+                    .boundingRect(place, ToQtTextFlags(label->TextFlags()), QString::fromStdString(text));
             EXPECT_TRUE(place.contains(needed)) << "scale " << scale << ": " << text;
             EXPECT_TRUE(band.contains(place)) << "scale " << scale << ": " << text;
         };
         for (const std::string& text : stageTexts) {
-            const QRect place = CTolmMainForegroundDialog::StageLabelPlace(text, stage->SkinFont(scale), scale);
+            const QRect place =
+                ToQRect(CTolmMainForegroundDialog::StageLabelPlace(text, stage->SkinFont(scale), scale));
             fits(stage, place, text);
             EXPECT_GE(place.left(), barEnd + ScaleDesignPixels(8, scale)) << "scale " << scale << ": " << text;
             EXPECT_LE(place.right(), frameInnerEdge) << "scale " << scale << ": " << text;
         }
         for (const std::string& text : statusTexts) {
-            const QRect place = CTolmMainForegroundDialog::StatusLabelPlace(text, status->SkinFont(scale), scale);
+            const QRect place =
+                ToQRect(CTolmMainForegroundDialog::StatusLabelPlace(text, status->SkinFont(scale), scale));
             fits(status, place, text);
             EXPECT_EQ(place.right() + 1, barEnd) << "scale " << scale << ": " << text;
         }
@@ -148,45 +151,45 @@ TEST_F(EditionWindowTest, EveryStageAndStatusTextFitsWhereItIsDrawnAtEveryScale)
     // The window places its labels so, here at the test screen's scale of 1: a text longer than one
     // line rises from the one-line place.
     const std::string longText = "Launcher更新完成,正在重启Launcher...";
-    const QRect oneLine = stage->geometry();
+    const ui::Rect oneLine = stage->Geometry();
     WhenBoxOpens([&](CSkinDialog& frame) {
         EXPECT_EQ(StageText(), longText);
-        EXPECT_EQ(stage->geometry(), CTolmMainForegroundDialog::StageLabelPlace(longText, stage->SkinFont(1.0f), 1.0f));
-        EXPECT_GT(stage->height(), oneLine.height()) << "two lines";
-        EXPECT_EQ(stage->geometry().bottom(), oneLine.bottom());
-        guitest::MessageBoxOf(frame).FirstButton()->click();
+        EXPECT_EQ(stage->Geometry(), CTolmMainForegroundDialog::StageLabelPlace(longText, stage->SkinFont(1.0f), 1.0f));
+        EXPECT_GT(stage->Height(), oneLine.height) << "two lines";
+        EXPECT_EQ(stage->Geometry().Bottom(), oneLine.Bottom());
+        guitest::MessageBoxOf(frame).FirstButton()->Click();
     });
     Deliver(LauncherUpdateDone);
-    window->Timer(CMainForegroundDialog::RestartLauncherTimer)->stop();
+    window->StopTimer(CMainForegroundDialog::RestartLauncherTimer);
 }
 
 TEST_F(EditionWindowTest, PaintsTheArtworkTheBackgroundHandsIt) {
     // The window shows exactly the background's pixels beneath it.
     CTolmMainBackgroundDialog* background = host->Background();
-    const QImage behind = background->grab().toImage();
-    const QImage shown = window->grab().toImage();
+    const QImage behind = guitest::Picture(*background);
+    const QImage shown = guitest::Picture(*window);
     const QPoint inWindow(Scaled(40), Scaled(200));
     const QPoint inBackground = inWindow + QPoint(Scaled(200), 0);
     EXPECT_EQ(shown.pixelColor(inWindow), behind.pixelColor(inBackground));
 }
 
 TEST_F(EditionWindowTest, MinimiseButtonMinimisesTheBackground) {
-    window->MinimizeButton()->click();
-    EXPECT_TRUE(host->Background()->isMinimized());
+    window->MinimizeButton()->Click();
+    EXPECT_TRUE(host->Background()->Native().IsIconified());
     EXPECT_TRUE(endings.empty());
 }
 
 TEST_F(EditionWindowTest, CloseButtonAsksTheQuitQuestionAndCancelLeavesTheRunGoing) {
     SeenBox seen;
     AnswerNextBox(seen, 7);
-    window->CloseButton()->click();
+    window->CloseButton()->Click();
     ASSERT_TRUE(seen.opened);
     const auto& texts = QuitQuestionTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), seen.text), texts.end()) << seen.text;
     EXPECT_EQ(seen.first, "退出");
     EXPECT_EQ(seen.second, "取消");
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->Timer(CMainForegroundDialog::ProgressBarTimer)->isActive());
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_NE(window->TimerPeriod(CMainForegroundDialog::ProgressBarTimer), 0) << "the bar keeps following";
     EXPECT_TRUE(endings.empty());
 }
 
@@ -199,10 +202,10 @@ TEST_F(EditionWindowTest, NewsButtonOpensTheNewsPageInTheBrowser) {
     testsupport::WriteFileBytes(browser, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record + "'\n");
     std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
     environment.Set("BROWSER", browser);
-    window->NewsButton()->click();
+    window->NewsButton()->Click();
     ASSERT_TRUE(WaitForFile(record));
     EXPECT_EQ(testsupport::ReadFileBytes(record), build_config::kNewsUrl);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(OpenSkinMessageBoxes().empty());
 }
 
 TEST_F(EditionWindowTest, LaunchParametersCarryTheLoginValuesInBase64) {
@@ -231,15 +234,15 @@ protected:
     QImage Picture(CSkinDialog* box = nullptr) {
         QCoreApplication::processEvents();
         CTolmMainBackgroundDialog* background = host->Background();
-        WindowComposition picture(background->geometry());
-        picture.Add(host.get());
-        picture.Add(background);
-        picture.Add(window, CTolmMainForegroundDialog::Band());
+        WindowComposition picture(background->Geometry());
+        picture.Add(*host);
+        picture.Add(*background);
+        picture.Add(*window, CTolmMainForegroundDialog::Band());
         if (box) {
-            picture.Add(box);
-            picture.Add(box->Content());
+            picture.Add(*box);
+            picture.Add(*box->Content());
         }
-        return picture.Image();
+        return guitest::Picture(picture.Image());
     }
 
     // Kept when TOLM_SCREENSHOT_DIR names a folder, to look at.
@@ -253,8 +256,8 @@ protected:
 
     // Where the bar lies in a picture of the group.
     QPoint BarPoint(float fraction) const {
-        const QRect bar = window->ProgressBar()->geometry().translated(window->pos() - host->Background()->pos());
-        return QPoint(bar.left() + static_cast<int>(bar.width() * fraction), bar.top() + 2);
+        const ui::Rect bar = window->ProgressBar()->Geometry().Translated(window->Pos() - host->Background()->Pos());
+        return QPoint(bar.x + static_cast<int>(bar.width * fraction), bar.y + 2);
     }
 };
 
@@ -268,10 +271,8 @@ TEST_F(PlayerViewTest, CheckingDownloadingAndAFailedDownload) {
     // A download at 30 % of its bytes fills 30 % of the bar; a status line after one tick.
     Deliver(ResourceDownloadBegin);
     Deliver(DownloadProgress, std::make_unique<ResourceManagerUpdateProgressInfo>(126'000'000, 420'000'000));
-    QSignalSpy statusTicks(window->Timer(CMainForegroundDialog::StatusLineTimer), &QTimer::timeout);
-    ASSERT_TRUE(statusTicks.wait(2000));
-    QSignalSpy barTicks(window->Timer(CMainForegroundDialog::ProgressBarTimer), &QTimer::timeout);
-    ASSERT_TRUE(barTicks.wait(1000));
+    ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::StatusLineTimer, 2000));
+    ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::ProgressBarTimer, 1000));
     EXPECT_EQ(StageText(), "美女指挥官正在为您调配游戏资源...");
     EXPECT_EQ(StatusText(), "速度:20.03MB/秒 预计:14秒 下载进度:120.16MB/400.54MB");
     const QImage downloading = Picture();
@@ -284,9 +285,9 @@ TEST_F(PlayerViewTest, CheckingDownloadingAndAFailedDownload) {
     guitest::WhenBoxOpens([&](CSkinDialog& frame) {
         question = Picture(&frame);
         // The failure stays readable beside the box: its bottom edge ends above the progress row.
-        EXPECT_LT(frame.geometry().bottom(), window->StageLabel()->mapToGlobal(QPoint(0, 0)).y());
-        EXPECT_LT(frame.geometry().bottom(), window->ProgressBar()->mapToGlobal(QPoint(0, 0)).y());
-        guitest::MessageBoxOf(frame).SecondButton()->click();
+        EXPECT_LE(frame.Geometry().Bottom(), window->StageLabel()->Geometry().y + window->Pos().y);
+        EXPECT_LE(frame.Geometry().Bottom(), window->ProgressBar()->Geometry().y + window->Pos().y);
+        guitest::MessageBoxOf(frame).SecondButton()->Click();
     });
     Deliver(ResourceDownloadFailed);
     Keep(question, "launcher_failure_question.png");
@@ -301,10 +302,12 @@ TEST_F(PlayerViewTest, CheckingDownloadingAndAFailedDownload) {
 // frame's bevelled corners), the group shows nothing, not the foreground's own background.
 TEST_F(PlayerViewTest, TheBevelledCornersStayTransparent) {
     const QImage picture = Picture();
-    const QImage artwork = host->Background()->grab().toImage();
+    const QImage artwork = guitest::Picture(*host->Background());
     ASSERT_EQ(picture.size(), artwork.size());
-    const QRect band = CTolmMainForegroundDialog::Band().translated(window->pos() - host->Background()->pos()) &
-                       window->geometry().translated(-host->Background()->pos());
+    const ui::Point backgroundAt = host->Background()->Pos();
+    const QRect band = ToQRect(CTolmMainForegroundDialog::Band()
+                                   .Translated(window->Pos() - backgroundAt)
+                                   .Intersected(window->Geometry().Translated(ui::Point{} - backgroundAt)));
     int transparent = 0;
     for (int y = band.top(); y <= band.bottom(); ++y) {
         for (int x = band.left(); x <= band.right(); ++x) {
@@ -330,10 +333,8 @@ TEST_F(PlayerViewTest, EveryStateAPlayerMeets) {
         EXPECT_EQ(StatusText(), status) << state;
     };
     const auto waitForTicks = [this] {
-        QSignalSpy statusTicks(window->Timer(CMainForegroundDialog::StatusLineTimer), &QTimer::timeout);
-        ASSERT_TRUE(statusTicks.wait(2000));
-        QSignalSpy barTicks(window->Timer(CMainForegroundDialog::ProgressBarTimer), &QTimer::timeout);
-        ASSERT_TRUE(barTicks.wait(1000));
+        ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::StatusLineTimer, 2000));
+        ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::ProgressBarTimer, 1000));
     };
     // Pictures the question that `cause` opens, checks its text (null: one of the quit texts) and
     // what stands behind it, and answers it.
@@ -349,7 +350,7 @@ TEST_F(PlayerViewTest, EveryStateAPlayerMeets) {
             stageBehind = StageText();
             statusBehind = StatusText();
             CSkinMessageBox& box = guitest::MessageBoxOf(frame);
-            (answer == 1 ? box.FirstButton() : box.SecondButton())->click();
+            (answer == 1 ? box.FirstButton() : box.SecondButton())->Click();
         });
         cause();
         ASSERT_FALSE(picture.isNull()) << caption;
@@ -367,9 +368,9 @@ TEST_F(PlayerViewTest, EveryStateAPlayerMeets) {
     // Waiting for the game: a stand-in game runs under the game's path.
     StandInGame game(root);
     ASSERT_TRUE(game.running());
-    window->Timer(CMainForegroundDialog::GameWatchTimer)->start();
+    window->StartFlowTimer(CMainForegroundDialog::GameWatchTimer);
     const bool waited = WaitFor([&] { return StageText() == "等待游戏结束..."; });
-    window->Timer(CMainForegroundDialog::GameWatchTimer)->stop();
+    window->StopTimer(CMainForegroundDialog::GameWatchTimer);
     game.End();
     ASSERT_TRUE(waited);
     lines("等待游戏结束...", "", "waiting for the game");
@@ -395,7 +396,7 @@ TEST_F(PlayerViewTest, EveryStateAPlayerMeets) {
     shots.push_back({"Downloading, 30 %", Picture()});
 
     question(
-        "The quit question", [this] { window->CloseButton()->click(); }, nullptr, "美女指挥官正在为您调配游戏资源...",
+        "The quit question", [this] { window->CloseButton()->Click(); }, nullptr, "美女指挥官正在为您调配游戏资源...",
         "速度:20.03MB/秒 预计:14秒 下载进度:120.16MB/400.54MB", 7);
 
     question(
@@ -407,7 +408,7 @@ TEST_F(PlayerViewTest, EveryStateAPlayerMeets) {
     question(
         "The launcher restart notice", [this] { Deliver(LauncherUpdateDone); }, "Launcher更新完成,准备重启Launcher!",
         "Launcher更新完成,正在重启Launcher...", "下载进度:7.08MB/7.08MB", 1);
-    window->Timer(CMainForegroundDialog::RestartLauncherTimer)->stop();
+    window->StopTimer(CMainForegroundDialog::RestartLauncherTimer);
 
     const char* folder = std::getenv("TOLM_SCREENSHOT_DIR");
     if (!folder || !*folder)
@@ -421,7 +422,7 @@ TEST_F(PlayerViewTest, EveryStateAPlayerMeets) {
                  QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(24, 28, 36));
     QPainter painter(&sheet);
-    painter.setFont(MakeSkinFont(kFallbackFontFamily, 18, kFontBold, SkinFontUnit::Pixel, 1.0f));
+    painter.setFont(ToQFont(MakeSkinFont(kFallbackFontFamily, 18, kFontBold, SkinFontUnit::Pixel, 1.0f)));
     painter.setPen(QColor(227, 247, 255));
     for (std::size_t i = 0; i < shots.size(); ++i) {
         const int column = static_cast<int>(i % 2);

@@ -1,7 +1,10 @@
-#include "res/ArtworkCatalog.h"
+#include "GuiTestHelpers.h"
+
+#include "artwork/ArtworkCatalog.h"
 #include "ui/PngResources.h"
 
 #include <QColor>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -9,30 +12,31 @@ namespace {
 
 TEST(PngResources, EveryImageIsCompiledInAtItsSize) {
     for (const artwork::ArtworkEntry& entry : artwork::ArtworkCatalog()) {
-        const QImage image = LoadPngResource(entry.id);
-        EXPECT_EQ(image.size(), QSize(entry.width, entry.height)) << entry.id << " " << entry.role;
-        EXPECT_TRUE(image.hasAlphaChannel()) << entry.id;
+        const ui::Image image = LoadPngResource(entry.id);
+        EXPECT_EQ(image.Extent(), (ui::Size{entry.width, entry.height})) << entry.id << " " << entry.role;
+        // As compiled in: with its alpha channel.
+        EXPECT_TRUE(QImage(QStringLiteral(":/png/%1.png").arg(entry.id)).hasAlphaChannel()) << entry.id;
     }
 }
 
 TEST(PngResources, UnknownIdGivesAnEmptyImage) {
-    EXPECT_TRUE(LoadPngResource(9999).isNull());
-    EXPECT_EQ(LoadPngResource(9999).size(), QSize(0, 0));
-    EXPECT_TRUE(LoadPngRegion(9999, 0, 0, 10, 10).isNull());
+    EXPECT_TRUE(LoadPngResource(9999).IsNull());
+    EXPECT_EQ(LoadPngResource(9999).Extent(), (ui::Size{0, 0}));
+    EXPECT_TRUE(LoadPngRegion(9999, 0, 0, 10, 10).IsNull());
 }
 
 TEST(PngResources, RegionIsTheRectangleInImagePixels) {
-    const QImage whole = LoadPngResource(artwork::kMessageFrame);
-    const QImage middle = LoadPngRegion(artwork::kMessageFrame, 20, 18, 326, 148);
-    ASSERT_EQ(middle.size(), QSize(326, 148));
-    EXPECT_EQ(middle, whole.copy(20, 18, 326, 148));
+    const ui::Image whole = LoadPngResource(artwork::kMessageFrame);
+    const ui::Image middle = LoadPngRegion(artwork::kMessageFrame, 20, 18, 326, 148);
+    ASSERT_EQ(middle.Extent(), (ui::Size{326, 148}));
+    EXPECT_EQ(guitest::Picture(middle), guitest::Picture(whole).copy(20, 18, 326, 148));
     // A zero width or height means the whole image.
     EXPECT_EQ(LoadPngRegion(artwork::kMessageFrame, 20, 18, 0, 148), whole);
     EXPECT_EQ(LoadPngRegion(artwork::kMessageFrame, 20, 18, 326, 0), whole);
 }
 
 TEST(PngResources, BackgroundHasAnIrregularOutlineWithTransparentSurroundings) {
-    const QImage background = LoadPngResource(artwork::kEditionBackground);
+    const QImage background = guitest::Picture(LoadPngResource(artwork::kEditionBackground));
     ASSERT_FALSE(background.isNull());
     const int right = background.width() - 1;
     const int bottom = background.height() - 1;

@@ -9,7 +9,6 @@
 #include "ui/CCustomProgress.h"
 
 #include <QImage>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -153,8 +152,8 @@ TEST_F(ControllerFixture, TheStatusLineBehindQuestionsAndAtTheEndIsCurrent) {
         if (c.asks)
             AnswerNextBox(seen, 1, [&] { behind = StatusText(); });
         Deliver(c.state);
-        window->Timer(CMainForegroundDialog::StartGameTimer)->stop();
-        window->Timer(CMainForegroundDialog::RestartLauncherTimer)->stop();
+        window->StopTimer(CMainForegroundDialog::StartGameTimer);
+        window->StopTimer(CMainForegroundDialog::RestartLauncherTimer);
         EXPECT_EQ(seen.opened, c.asks) << "state " << c.state;
         if (!c.asks)
             behind = StatusText();
@@ -181,22 +180,22 @@ TEST_F(ControllerFixture, WorkerCallbacksPostCopiesAndKeepTheirOwnRecords) {
         std::thread worker([&] { window->PostProgressState(LauncherManifestBegin, &own); });
         worker.join();
         EXPECT_EQ(freed, 0);
-        QCoreApplication::sendPostedEvents(window, ProgressStateEvent::kType);
+        guitest::DeliverPosted(*window);
         EXPECT_EQ(freed, 1) << "the copy was delivered and freed";
     }
     EXPECT_EQ(freed, 2) << "the reporter's own record stayed the reporter's";
 
     std::thread notice([&] { window->PostNoticeResult("http://127.0.0.1:9/cdn/config/v1.txt", NoticeResultSuccess); });
     notice.join();
-    QCoreApplication::sendPostedEvents(window, ProgressStateEvent::kType);
+    guitest::DeliverPosted(*window);
     ASSERT_EQ(updateChecks.size(), 1u);
     EXPECT_EQ(updateChecks[0].address, "http://127.0.0.1:9/cdn/config/v1.txt");
 }
 
 TEST(ProgressStatePoster, ReportsAfterTheWindowIsGoneAreDroppedWithTheirRecords) {
     int freed = 0;
-    auto receiver = std::make_unique<QObject>();
-    ProgressStatePoster poster(ProgressStateEvent::PostingTo(receiver.get()));
+    auto receiver = std::make_unique<CDialogBase>();
+    ProgressStatePoster poster(PostedReport::PostingTo(receiver->Native()));
     poster.Post(LocalCheckBegin, std::make_unique<TrackedRecord>(&freed));
     EXPECT_EQ(freed, 0) << "on its way";
     // What the window's destructor does: detach, then go away with a report still queued.
@@ -272,7 +271,7 @@ TEST_F(ControllerFixture, ASuccessfulAnswerResetsTheCountersAndStartsTheCheck) {
     EXPECT_EQ(updateChecks[0].launcherRoot, root);
     EXPECT_EQ(updateChecks[0].gameRoot, root);
     EXPECT_EQ(updateChecks[0].address, "http://127.0.0.1:1/c/v1.txt");
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(OpenSkinMessageBoxes().empty());
 }
 
 struct FailureCase {
@@ -350,17 +349,21 @@ INSTANTIATE_TEST_SUITE_P(Failures,
 // The product's end of the process: "退出" on a retry question, with the services as built.
 void QuitFromTheRetryQuestion() {
     guitest::TestForeground* window = nullptr;
-    CFlashDialog host([&](QWidget* parent) { return window = new guitest::TestForeground(parent, "/nonexistent/"); });
+    CFlashDialog host([&](CDialogBase* owner) {
+        auto made = std::make_unique<guitest::TestForeground>(owner, "/nonexistent/");
+        window = made.get();
+        return made;
+    });
     host.InitDialog();
-    host.show();
+    host.Show();
     QCoreApplication::processEvents();
-    window->Timer(CMainForegroundDialog::GameWatchTimer)->stop();
+    window->StopTimer(CMainForegroundDialog::GameWatchTimer);
     guitest::WhenBoxOpens([](CSkinDialog& frame) {
         std::fprintf(stderr, "retry question asked\n");
-        guitest::MessageBoxOf(frame).SecondButton()->click();
+        guitest::MessageBoxOf(frame).SecondButton()->Click();
     });
-    QCoreApplication::postEvent(window, new ProgressStateEvent(CdnCheckFailed, nullptr));
-    QCoreApplication::sendPostedEvents(window, ProgressStateEvent::kType);
+    guitest::Post(*window, CdnCheckFailed);
+    guitest::DeliverPosted(*window);
     std::_Exit(3);  // not reached when the answer ended the process
 }
 
@@ -375,7 +378,7 @@ TEST_F(ControllerFixture, ARequestThatCannotStartIsAskedAboutLikeAFailedOne) {
     AnswerNextBox(seen, 7);
     window->RequestUpdateAddress();
     EXPECT_FALSE(seen.opened) << "the failure arrives as a report, not from inside the request";
-    QCoreApplication::sendPostedEvents(window, ProgressStateEvent::kType);
+    guitest::DeliverPosted(*window);
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.text, "无法完成游戏资源更新，请求失败!");
     EXPECT_EQ(endings, std::vector<int>{0});
@@ -387,11 +390,9 @@ TEST_F(ControllerFixture, ProgressKeepsFlowingWhileAQuestionIsOpen) {
         asked = true;
         // Posted while the question is open: the question's own loop delivers it, and the
         // question is answered only once the bar has moved.
-        QCoreApplication::postEvent(
-            window,
-            new ProgressStateEvent(DownloadProgress, std::make_unique<ResourceManagerUpdateProgressInfo>(1, 4)));
+        guitest::Post(*window, DownloadProgress, std::make_unique<ResourceManagerUpdateProgressInfo>(1, 4));
         guitest::WhenReady([&] { return Ratio() == 0.5f; },
-                           [&frame] { guitest::MessageBoxOf(frame).SecondButton()->click(); });
+                           [&frame] { guitest::MessageBoxOf(frame).SecondButton()->Click(); });
     });
     Deliver(ResourceDownloadFailed);
     EXPECT_TRUE(asked);
@@ -423,7 +424,7 @@ TEST_F(ControllerFixture, TheRequestWaitsUntilTheGameHasEnded) {
     StandInGame game(root);
     ASSERT_TRUE(game.running());
 
-    window->Timer(CMainForegroundDialog::GameWatchTimer)->start();
+    window->StartFlowTimer(CMainForegroundDialog::GameWatchTimer);
     ASSERT_TRUE(WaitFor([&] { return StageText() == "等待游戏结束..."; }));
     EXPECT_EQ(StatusText(), "") << "no start-up line beside the wait";
     EXPECT_TRUE(noticeRequests.empty());
@@ -431,7 +432,7 @@ TEST_F(ControllerFixture, TheRequestWaitsUntilTheGameHasEnded) {
     game.End();
     ASSERT_TRUE(WaitFor([&] { return !noticeRequests.empty(); }));
     EXPECT_EQ(StageText(), "获取游戏更新地址...");
-    EXPECT_FALSE(window->Timer(CMainForegroundDialog::GameWatchTimer)->isActive());
+    EXPECT_EQ(window->TimerPeriod(CMainForegroundDialog::GameWatchTimer), 0) << "the watch has stopped";
     EXPECT_EQ(noticeRequests.size(), 1u);
 }
 
@@ -445,13 +446,14 @@ TEST(UpdateController, RetryAfterANoticeAnswerSendsACompletelyNewRequest) {
 
     guitest::TestForeground* window = nullptr;
     std::vector<int> endings;
-    CFlashDialog host([&](QWidget* parent) {
-        window = new guitest::TestForeground(parent, work.path());
+    CFlashDialog host([&](CDialogBase* owner) {
+        auto made = std::make_unique<guitest::TestForeground>(owner, work.path());
+        window = made.get();
         window->Flow().services().endProcess = [&endings](int code) { endings.push_back(code); };
-        return window;
+        return made;
     });
     host.InitDialog();
-    host.show();
+    host.Show();
     QCoreApplication::processEvents();
     ASSERT_NE(window, nullptr);
 
@@ -479,28 +481,25 @@ TEST_F(ControllerFixture, TheGameStartsFromTheTimerNotFromTheReport) {
     EXPECT_EQ(StageText(), "资源更新完成,准备启动游戏.");
     EXPECT_FLOAT_EQ(Ratio(), 1.0f);
     EXPECT_EQ(window->startGameCalls, 0);
-    QTimer* timer = window->Timer(CMainForegroundDialog::StartGameTimer);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 30);
+    EXPECT_EQ(window->TimerPeriod(CMainForegroundDialog::StartGameTimer), 30) << "running, every 30 ms";
     ASSERT_TRUE(WaitFor([&] { return window->startGameCalls > 0; }, 2000));
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(window->TimerPeriod(CMainForegroundDialog::StartGameTimer), 0) << "stopped after one tick";
     EXPECT_EQ(window->startGameCalls, 1);
 }
 
 TEST_F(ControllerFixture, TheRestartWaitsASecondAfterTheNoticeIsAcknowledged) {
-    QTimer* timer = window->Timer(CMainForegroundDialog::RestartLauncherTimer);
+    const auto restartPeriod = [this] { return window->TimerPeriod(CMainForegroundDialog::RestartLauncherTimer); };
     SeenBox seen;
     bool timerActiveWhileOpen = true;
-    AnswerNextBox(seen, 1, [&] { timerActiveWhileOpen = timer->isActive(); });
+    AnswerNextBox(seen, 1, [&] { timerActiveWhileOpen = restartPeriod() != 0; });
     Deliver(LauncherUpdateDone);
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.text, "Launcher更新完成,准备重启Launcher!");
     EXPECT_EQ(seen.first, "确定");
     EXPECT_FALSE(seen.secondVisible);
     EXPECT_FALSE(timerActiveWhileOpen);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), 1000);
-    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(restartPeriod(), 1000) << "running, a second";
+    EXPECT_TRUE(guitest::FlowTimer(CMainForegroundDialog::RestartLauncherTimer).oneShot);
     EXPECT_EQ(StageText(), "Launcher更新完成,正在重启Launcher...");
     EXPECT_FLOAT_EQ(Ratio(), 1.0f);
 
@@ -525,13 +524,13 @@ TEST_F(ControllerFixture, TimersHaveTheirNamesAndPeriods) {
         {CMainForegroundDialog::RestartLauncherTimer, "RestartLauncherTimer", 1000, false},
         {CMainForegroundDialog::StatusLineTimer, "StatusLineTimer", 1000, true},
     };
+    const auto setting = guitest::FlowTimer;
     for (const auto& e : expected) {
-        QTimer* timer = window->Timer(e.id);
-        EXPECT_EQ(timer->objectName().toStdString(), e.name);
-        EXPECT_EQ(timer->interval(), e.period) << e.name;
-        EXPECT_EQ(timer->isActive(), e.running) << e.name;
+        EXPECT_STREQ(setting(e.id).name, e.name);
+        EXPECT_EQ(setting(e.id).period.count(), e.period) << e.name;
+        EXPECT_EQ(window->TimerPeriod(e.id), e.running ? e.period : 0) << e.name;
     }
-    EXPECT_EQ(window->Timer(CMainForegroundDialog::GameWatchTimer)->interval(), 500);
+    EXPECT_EQ(setting(CMainForegroundDialog::GameWatchTimer).period.count(), 500);
     EXPECT_EQ(CMainForegroundDialog::GameWatchTimer, 50001);
     EXPECT_EQ(CMainForegroundDialog::StatusLineTimer, 50005);
 }
@@ -691,20 +690,21 @@ TEST(UpdateController, ARootWithoutSeparatorEndsWithANoticeInsteadOfWaiting) {
     guitest::TestForeground* window = nullptr;
     std::vector<int> endings;
     int measured = 0;
-    CFlashDialog host([&](QWidget* parent) {
-        window = new guitest::TestForeground(parent, "Tolm");
+    CFlashDialog host([&](CDialogBase* owner) {
+        auto made = std::make_unique<guitest::TestForeground>(owner, "Tolm");
+        window = made.get();
         window->Flow().services().endProcess = [&endings](int code) { endings.push_back(code); };
         window->Flow().services().measureDiskSpace = [&measured](const std::string&, std::uint64_t) {
             ++measured;
             return DiskSpaceVerdict();
         };
-        return window;
+        return made;
     });
     host.InitDialog();
-    host.show();
+    host.Show();
     QCoreApplication::processEvents();
     ASSERT_NE(window, nullptr);
-    window->Timer(CMainForegroundDialog::GameWatchTimer)->stop();
+    window->StopTimer(CMainForegroundDialog::GameWatchTimer);
     SeenBox seen;
     AnswerNextBox(seen, 1);
     window->CheckDiskSpaceAndContinue(10);
@@ -742,23 +742,23 @@ TEST_F(ControllerFixture, TheProductsMeasurementOfTheRootPassesASmallDownload) {
     window->Flow().services().measureDiskSpace = CheckDiskSpace;
     Deliver(DownloadSizeNotice, std::make_unique<RequestDownloadTotalSizeNoticeInfo>(1));
     EXPECT_EQ(continued, 1);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(OpenSkinMessageBoxes().empty());
 }
 
 // ---- presentation ---------------------------------------------------------------------------------
 
 TEST_F(ControllerFixture, TheBarFillsOnceOverTheWholeDownload) {
     CCustomProgress* bar = window->ProgressBar();
-    const QImage empty = bar->grab().toImage();
+    const QImage empty = guitest::Picture(*bar);
     // 30 % of the bytes: 30 % of the bar.
     Deliver(DownloadProgress, std::make_unique<ResourceManagerUpdateProgressInfo>(300, 1000));
     ASSERT_TRUE(WaitFor([&] { return bar->Progress > 0.0f; }, 1000));
     EXPECT_FLOAT_EQ(bar->Progress, 0.3f);
     QCoreApplication::processEvents();
-    const QImage filled = bar->grab().toImage();
+    const QImage filled = guitest::Picture(*bar);
     const int row = 2;  // the artwork is 4 pixels high, drawn at the top of the bar
-    EXPECT_NE(filled.pixel(bar->width() * 20 / 100, row), empty.pixel(bar->width() * 20 / 100, row));
-    EXPECT_EQ(filled.pixel(bar->width() * 40 / 100, row), empty.pixel(bar->width() * 40 / 100, row));
+    EXPECT_NE(filled.pixel(bar->Width() * 20 / 100, row), empty.pixel(bar->Width() * 20 / 100, row));
+    EXPECT_EQ(filled.pixel(bar->Width() * 40 / 100, row), empty.pixel(bar->Width() * 40 / 100, row));
 
     // Where the tips change sweep, the bar goes on growing: it never fills early and starts over.
     const struct {
@@ -776,8 +776,7 @@ TEST_F(ControllerFixture, TheBarFillsOnceOverTheWholeDownload) {
     }
     // More bytes than the total never draw beyond full.
     Deliver(DownloadProgress, std::make_unique<ResourceManagerUpdateProgressInfo>(2000, 1000));
-    QSignalSpy barTicks(window->Timer(CMainForegroundDialog::ProgressBarTimer), &QTimer::timeout);
-    ASSERT_TRUE(barTicks.wait(1000));
+    ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::ProgressBarTimer, 1000));
     EXPECT_EQ(bar->Progress, 1.0f) << "the bar never shows more than full";
 }
 
@@ -787,7 +786,6 @@ struct TipCase {
 };
 
 TEST_F(ControllerFixture, TheStatusTickShowsTheTipAndTheSpeedLine) {
-    QTimer* status = window->Timer(CMainForegroundDialog::StatusLineTimer);
     const TipCase cases[] = {
         {100, "美女指挥官正在为您调配游戏资源..."},  // ratio 0.2, first sweep
         {450, "正在加载精致战舰模型"},               // ratio 0.9, first sweep
@@ -803,14 +801,13 @@ TEST_F(ControllerFixture, TheStatusTickShowsTheTipAndTheSpeedLine) {
         EXPECT_EQ(StatusText().rfind("速度:", 0), 0u) << StatusText();
         EXPECT_NE(StatusText().find(" 下载进度:"), std::string::npos) << StatusText();
     }
-    EXPECT_EQ(status->interval(), 1000);
+    EXPECT_EQ(window->TimerPeriod(CMainForegroundDialog::StatusLineTimer), 1000);
 
     // Outside a download the tick leaves both labels alone.
     Deliver(ResourceUpdateDone);
-    window->Timer(CMainForegroundDialog::StartGameTimer)->stop();
+    window->StopTimer(CMainForegroundDialog::StartGameTimer);
     const std::string line = StatusText();
-    QSignalSpy ticks(status, &QTimer::timeout);
-    ASSERT_TRUE(ticks.wait(2000));
+    ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::StatusLineTimer, 2000));
     EXPECT_EQ(StageText(), "资源更新完成,准备启动游戏.");
     EXPECT_EQ(StatusText(), line);
 }

@@ -1,42 +1,42 @@
 #pragma once
 
+#include "ui/CCustomLabel.h"
+#include "ui/CCustomProgress.h"
 #include "ui/CDialogBase.h"
+#include "ui/CSkinButton.h"
+#include "ui/Image.h"
 
-#include <QImage>
-#include <QRect>
-
-class CCustomLabel;
-class CCustomProgress;
-class CSkinButton;
+#include <functional>
 
 // Stands in for the edition's foreground window so the window layer can be seen on its own: the
 // edition's layout of progress bar, labels and buttons over the artwork the background hands it,
 // shown through a band of the window. The buttons minimise, close (with the quit question) and
 // ask a sample question.
 class DemoForeground : public CDialogBase {
-    Q_OBJECT
-
 public:
-    explicit DemoForeground(QWidget* parent);
+    explicit DemoForeground(CDialogBase* owner);
 
-    void SetBackgroundImage(const QImage& image) override;
+    void SetBackgroundImage(const ui::Image& image) override;
     void SetProgress(float progress);
+    // Runs `action` once a message box is shown (from inside its loop).
+    void WhenBoxShown(std::function<void()> action);
 
     // The visible band of the window, in its own coordinates.
-    static QRect Band();
-    CCustomProgress* Progress() const { return progress_; }
+    static ui::Rect Band();
 
 protected:
     void OnInitDialog() override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void PaintWindow(ui::Canvas& canvas) override;
+    void OnWindowResized() override;
+    void OnTimer(int timerId) override;
 
 private:
-    QImage artwork_;
-    CCustomProgress* progress_;
-    CCustomLabel* status_;
-    CCustomLabel* stage_;
-    CSkinButton* minimize_;
-    CSkinButton* close_;
-    CSkinButton* news_;
+    ui::Image artwork_;
+    CCustomProgress progress_;
+    CCustomLabel status_;
+    CCustomLabel stage_;
+    CSkinButton minimize_;
+    CSkinButton close_;
+    CSkinButton news_;
+    std::function<void()> whenBoxShown_;
 };

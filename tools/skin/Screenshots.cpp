@@ -1,92 +1,90 @@
 #include "Screenshots.h"
 
 #include "DemoForeground.h"
+#include "base/FileUtilities.h"
 #include "ui/CFlashDialog.h"
-#include "ui/CSkinButton.h"
 #include "ui/CSkinDialog.h"
 #include "ui/CSkinMessageBox.h"
 #include "ui/SkinMessageBox.h"
+#include "ui/Toolkit.h"
 #include "ui/WindowComposition.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QPainter>
-#include <QTimer>
-
 #include <cstdio>
-#include <functional>
-#include <utility>
+#include <memory>
 
 namespace {
 
-bool Save(const QImage& image, const QString& folder, const char* name) {
-    const QString path = QDir(folder).filePath(QString::fromUtf8(name));
-    const bool saved = !image.isNull() && image.save(path, "PNG");
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+bool Save(const ui::Image& image, const std::string& folder, const char* name) {
+    const std::string path = WithTrailingSeparator(folder) + name;
+    std::string png;
+    const bool saved = toolkit::EncodePng(image, png) && ReplaceFileContent(path, png);
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.c_str());
     return saved;
 }
 
-QImage BoxPicture(CSkinDialog& frame) {
-    WindowComposition picture(frame.geometry());
-    picture.Add(&frame);
-    picture.Add(frame.Content());
+ui::Image BoxPicture(CSkinDialog& frame) {
+    WindowComposition picture(frame.Geometry());
+    picture.Add(frame);
+    picture.Add(*frame.Content());
     return picture.Image();
 }
 
-// Runs `action` with the next box's frame once it is open and drawn.
-void WhenBoxOpens(std::function<void(CSkinDialog&)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-        auto* frame = qobject_cast<CSkinDialog*>(QApplication::activeModalWidget());
-        if (!frame || !frame->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(*frame);
-    });
-    timer->start();
+// The box shown now.
+CSkinDialog& ShownBox() {
+    return *OpenSkinMessageBoxes().back();
+}
+
+// Twice the size, for a closer look.
+ui::Image Enlarged(const ui::Image& image) {
+    ui::Image large(image.Width() * 2, image.Height() * 2);
+    toolkit::CanvasOn(large)->DrawImage(
+        ui::RectF{0, 0, static_cast<double>(large.Width()), static_cast<double>(large.Height())}, image);
+    return large;
 }
 
 }  // namespace
 
-bool RenderScreenshots(const QString& folder) {
-    QDir().mkpath(folder);
+bool RenderScreenshots(const std::string& folder) {
+    CreateFolderChain(WithTrailingSeparator(folder));
     bool ok = true;
 
     DemoForeground* foreground = nullptr;
-    CFlashDialog host([&foreground](QWidget* parent) { return foreground = new DemoForeground(parent); });
+    CFlashDialog host([&foreground](CDialogBase* owner) {
+        auto made = std::make_unique<DemoForeground>(owner);
+        foreground = made.get();
+        return made;
+    });
     host.InitDialog();
-    host.show();
-    QCoreApplication::processEvents();
+    host.Show();
+    host.Render();  // the first paint creates the foreground
     CTolmMainBackgroundDialog* background = host.Background();
     if (!foreground || !background)
         return false;
 
-    WindowComposition groupPicture(background->geometry());
-    groupPicture.Add(&host);
-    groupPicture.Add(background);
-    groupPicture.Add(foreground, DemoForeground::Band());
-    const QImage groupImage = groupPicture.Image();
+    WindowComposition groupPicture(background->Geometry());
+    groupPicture.Add(host);
+    groupPicture.Add(*background);
+    groupPicture.Add(*foreground, DemoForeground::Band());
+    const ui::Image groupImage = groupPicture.Image();
     ok &= Save(groupImage, folder, "window_group.png");
-    // The progress bar at 30 % with the lines around it, twice the size.
-    ok &= Save(groupImage.copy(310, 312, 640, 42).scaled(1280, 84, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-               folder, "progress_30.png");
+    // The progress bar at 30 % with the lines around it.
+    ok &= Save(Enlarged(groupImage.Copy(ui::Rect(310, 312, 640, 42))), folder, "progress_30.png");
 
-    WhenBoxOpens([&](CSkinDialog& frame) {
-        ok &= Save(BoxPicture(frame), folder, "message_one_button.png");
-        qobject_cast<CSkinMessageBox*>(frame.Content())->FirstButton()->click();
+    foreground->WhenBoxShown([&] {
+        ok &= Save(BoxPicture(ShownBox()), folder, "message_one_button.png");
+        dynamic_cast<CSkinMessageBox*>(ShownBox().Content())->FirstButton()->Click();
     });
     ShowSkinMessageBox("网络连接失败，请检查网络后重试。", nullptr, "", "", ButtonEmphasis::FirstGold, nullptr,
                        MessageBoxStyle::OneButton);
 
-    WhenBoxOpens([&](CSkinDialog& frame) {
+    foreground->WhenBoxShown([&] {
+        CSkinDialog& frame = ShownBox();
         ok &= Save(BoxPicture(frame), folder, "message_two_buttons.png");
         WindowComposition withQuestion = groupPicture;
-        withQuestion.Add(&frame);
-        withQuestion.Add(frame.Content());
+        withQuestion.Add(frame);
+        withQuestion.Add(*frame.Content());
         ok &= Save(withQuestion.Image(), folder, "window_group_quit_question.png");
-        qobject_cast<CSkinMessageBox*>(frame.Content())->SecondButton()->click();
+        dynamic_cast<CSkinMessageBox*>(frame.Content())->SecondButton()->Click();
     });
     // The quit question as closing the launcher asks it.
     foreground->ShowMessage(nullptr, QuitQuestionTexts()[2], MessageBoxStyle::QuitQuestion, "退出", "取消",

@@ -4,15 +4,15 @@
 #include "DemoForeground.h"
 #include "Screenshots.h"
 #include "ui/CFlashDialog.h"
-
-#include <QApplication>
+#include "ui/Toolkit.h"
 
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    const std::unique_ptr<toolkit::Session> session = toolkit::StartSession(argc, argv, "tolm-skin-demo");
     if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0)
-        return RenderScreenshots(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
-    CFlashDialog host([](QWidget* parent) { return new DemoForeground(parent); });
+        return RenderScreenshots(argv[2]) ? 0 : 1;
+    CFlashDialog host([](CDialogBase* owner) { return std::make_unique<DemoForeground>(owner); });
     return host.DoModal();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The one place where text changes form on Windows: UTF-8 inside the program, UTF-16 only right
-// before a W call. Internal to the Windows backend; no header outside win32/ includes it.
+// before a W call. Internal to the Windows backends: no header outside a win32/ folder includes it.
 #include <string>
 
 namespace platform {

@@ -1,8 +1,8 @@
 // Draws every PNG of the launcher into a folder, named <id>.png, and the icon in every size into
 // an icon theme folder:
-//   QT_QPA_PLATFORM=offscreen tolm_artwork_generator src/res/png src/res/icons/hicolor
+//   QT_QPA_PLATFORM=offscreen tolm_artwork_generator src/artwork/png src/artwork/icons/hicolor
 #include "ArtworkPainter.h"
-#include "res/ArtworkCatalog.h"
+#include "artwork/ArtworkCatalog.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-// The launcher's PNG artwork, addressed by resource number. Each image is compiled in as the Qt
-// resource ":/png/<id>.png" (library tolm_res); the generator in this folder draws them at the
+// The launcher's PNG artwork, addressed by resource number. Each image is compiled into the
+// program by the window layer's toolkit (see CMakeLists.txt here); tools/artwork draws them at the
 // sizes listed here, and the window layer loads them with LoadPngResource.
 
 #include <span>
@@ -33,7 +33,7 @@ struct ArtworkEntry {
 std::span<const ArtworkEntry> ArtworkCatalog();
 
 // The sizes the launcher's icon is drawn at, the hicolor theme's usual ones. Each is compiled in
-// as ":/icons/hicolor/<size>x<size>/apps/tolmqrvo.png" and installed under share/icons the same way.
+// as icons/hicolor/<size>x<size>/apps/tolmqrvo.png and installed under share/icons the same way.
 std::span<const int> IconSizes();
 inline constexpr const char* kIconFileName = "tolmqrvo.png";
 

@@ -1,4 +1,4 @@
-#include "res/ArtworkCatalog.h"
+#include "artwork/ArtworkCatalog.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "ArtworkPainter.h"
 
-#include "res/ArtworkCatalog.h"
+#include "artwork/ArtworkCatalog.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,0 +1,25 @@
+# cmake -DSOURCE_DIR=... -P CheckToolkitIncludes.cmake
+#
+# The window layer and everything above it are toolkit-free: no file of src/ includes a Qt header
+# (<Q...>, <Qt...>, <q....h>) except the Qt side of the window seam, src/ui/qt/.
+cmake_minimum_required(VERSION 3.25)
+file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h")
+set(failures "")
+set(checked 0)
+foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative "${SOURCE_DIR}/src" "${source}")
+    if(relative MATCHES "^ui/qt/")
+        continue()
+    endif()
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|q[a-z0-9_]+\\.h)")
+    foreach(line IN LISTS lines)
+        string(APPEND failures "\n  src/${relative}: ${line}")
+    endforeach()
+endforeach()
+if(checked LESS 50)
+    message(FATAL_ERROR "only ${checked} files of src/ were read: the check proves nothing")
+endif()
+if(failures)
+    message(FATAL_ERROR "Qt is included outside src/ui/qt/:${failures}")
+endif()
