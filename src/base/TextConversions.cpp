@@ -153,3 +153,33 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
     }
     return true;
 }
+
+bool ParseByteSize(const std::string& text, std::uint64_t& bytes) {
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 63;
+    std::size_t digits = 0;
+    std::uint64_t value = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+        value = value * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+        if (value > kLimit)
+            return false;
+        ++digits;
+    }
+    if (digits == 0 || text.size() > digits + 1)
+        return false;
+    int shift = 0;
+    if (digits < text.size()) {
+        switch (text[digits]) {
+            case 'B': case 'b': shift = 0; break;
+            case 'K': case 'k': shift = 10; break;
+            case 'M': case 'm': shift = 20; break;
+            case 'G': case 'g': shift = 30; break;
+            case 'T': case 't': shift = 40; break;
+            case 'P': case 'p': shift = 50; break;
+            default: return false;
+        }
+    }
+    if (value > (kLimit >> shift))
+        return false;
+    bytes = value << shift;
+    return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -43,3 +44,8 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
 
 // Trims the white space the C library's classification counts (space, \t, \n, \v, \f, \r).
 std::string TrimText(const std::string& text);
+
+// A byte count as curl's --limit-rate writes it: decimal digits, then at most one unit letter,
+// K, M, G, T or P (1024 based, either case) or B for bytes; "5M" is 5,242,880. False for
+// anything else, or a count past 2^63.
+bool ParseByteSize(const std::string& text, std::uint64_t& bytes);

@@ -155,18 +155,36 @@ void CDNResourceDataProcessor::Tell(Placement step) {
 }
 
 bool CDNResourceDataProcessor::Finish() {
-    if (!begun_)
-        return false;
+    bool begun = begun_;
     begun_ = false;
     // A whole-body task learns that its body is complete only here.
-    if (!complete_ && !failed_ && task().offset < 0 && written_ > 0)
+    if (begun && !complete_ && !failed_ && task().offset < 0 && written_ > 0)
         Complete();
     if (arrived_ || mismatched_)
         return true;
     // A range cut short, damaged data or nothing at all: the old target stays as it was.
     Discard();
     gunzip_.Reset();
+    written_ = 0;
     return false;
+}
+
+std::uint64_t CDNResourceDataProcessor::HeldBytes() const {
+    if (task().offset < 0 || failed_)
+        return 0;
+    return complete_ ? task().length : static_cast<std::uint64_t>(written_);
+}
+
+bool CDNResourceDataProcessor::Resume(std::uint32_t) {
+    if (begun_ || failed_ || complete_ || written_ == 0)
+        return false;
+    begun_ = true;
+    return true;
+}
+
+bool CDNResourceDataProcessor::Hold() {
+    begun_ = false;
+    return !failed_;
 }
 
 bool CDNResourceDataProcessor::GetContent(std::string& out) {

@@ -18,8 +18,9 @@
 // - a mismatch: the staged file is removed with a trace line naming the file and both digests;
 //   the attempt goes on (the file's bytes are what the server holds, a retry changes nothing)
 //   and the owner fails this file alone.
-// A range cut short, damaged data or a file-system error fails the attempt and removes the staged
-// file, so the old target stays as it was. On a fresh install a file costs one create and one
+// A range cut short is held for the next attempt (Hold), which continues inflating where this one
+// stopped (Resume). Damaged data or a file-system error fails the attempt and removes the staged
+// file, as does a range that ends cut short, so the old target stays as it was. On a fresh install a file costs one create and one
 // rename; folders are the owner's to make beforehand (a missing one is made at the rename).
 //
 // Progress counts each byte once across attempts: only bytes beyond the highest count any
@@ -54,6 +55,12 @@ public:
     bool Write(const char* data, std::uint32_t size) override;
     // The content of the checked file (target or staged), when no attempt is in progress.
     bool GetContent(std::string& out) override;
+
+    // The range's bytes taken so far (all of them once the file is complete), for a ranged task.
+    std::uint64_t HeldBytes() const override;
+    bool Resume(std::uint32_t contentLength) override;
+    // Keeps the staged file and the inflater as they are; false when the file has failed.
+    bool Hold() override;
 
     // The last attempt brought the file: checked and in place (or staged).
     bool arrived() const { return arrived_; }

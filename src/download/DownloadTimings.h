@@ -1,8 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
-// The engine's waits. The defaults are the product's; tests shorten them.
+class RateLimiter;
+
+// The engine's waits, and the pace a player may set. The defaults are the product's; tests
+// shorten them.
 struct DownloadTimings {
     // Pause of a worker before its first take of work; a take that follows a served segment
     // happens at once.
@@ -11,4 +15,7 @@ struct DownloadTimings {
     std::chrono::milliseconds retryPause{5000};
     // An attempt fails when no byte has moved for this long (connect, send and receive alike).
     std::chrono::milliseconds receiveIdle{30000};
+    // The run's ceiling on received bytes per second, shared by every transfer given these
+    // timings; none by default.
+    std::shared_ptr<RateLimiter> rateLimit;
 };

@@ -3,6 +3,7 @@
 #include "base/Trace.h"
 #include "download/DownloadDataProcessor.h"
 #include "download/HttpTransfer.h"
+#include "download/MirrorSet.h"
 #include "download/SegmentDownloadDataProcessor.h"
 #include "platform/Thread.h"
 
@@ -151,11 +152,12 @@ void DownloaderTask::Loop() {
     }
 }
 
-void DownloaderTask::Report(const SegmentDownloadTaskInfo& segment, int result) {
+void DownloaderTask::Report(const SegmentDownloadTaskInfo& segment, int result, std::size_t mirror) {
     for (const DownloadTaskInfo& task : segment.tasks) {
         DownloadTaskResultInfo info;
         static_cast<DownloadTaskInfo&>(info) = task;
         info.result = result;
+        info.mirror = mirror;
         if (OnTaskResult)
             OnTaskResult(info);
     }
@@ -176,11 +178,13 @@ void DownloaderTask::Serve(const SegmentDownloadTaskInfo& segment) {
     transfer_->SetMaxAttempts(maxAttempts);
     transfer_->SetAttemptCallback(OnAttempt);
     transfer_->SetTimings(timings_);
+    transfer_->SetMirrors(segment.mirrors.get());
     int result =
         transfer_->Transfer(segment.url, &segmentProcessor, verb, segment.postData, segment.offset, segment.length);
-    Report(segment, result);
+    const std::size_t mirror = result == kTransferOk ? transfer_->servedMirror() : 0;
+    Report(segment, result, mirror);
     if (result == kTransferOk)
-        TraceLine("下载成功\t" + segment.url);
+        TraceLine("下载成功\t" + (segment.mirrors ? segment.mirrors->UrlFor(segment.url, mirror) : segment.url));
     else
         TraceLine("下载失败\t" + segment.url + "\t错误代码:" + std::to_string(result));
 }

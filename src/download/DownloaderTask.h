@@ -62,7 +62,7 @@ private:
     void GuardedLoop();
     void Loop();
     void Serve(const SegmentDownloadTaskInfo& segment);
-    void Report(const SegmentDownloadTaskInfo& segment, int result);
+    void Report(const SegmentDownloadTaskInfo& segment, int result, std::size_t mirror = 0);
 
     // The segment being served, kept here so that a failure unwinding out of Serve can still
     // report its tasks. Worker thread only.

@@ -80,13 +80,15 @@ std::vector<SegmentDownloadTaskInfo> DownloaderTaskDispatcher::MergeIntoSegments
     return segments;
 }
 
-int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo>& tasks) {
+int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo>& tasks, std::shared_ptr<MirrorSet> mirrors) {
     std::vector<SegmentDownloadTaskInfo> segments = MergeIntoSegments(tasks);
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         stopped_ = false;
-        for (SegmentDownloadTaskInfo& segment : segments)
+        for (SegmentDownloadTaskInfo& segment : segments) {
+            segment.mirrors = mirrors;
             pending_.push_back(std::move(segment));
+        }
     }
     Dispatch();
     return 1;

@@ -15,6 +15,7 @@
 
 class DownloaderTask;
 class DownloaderTaskProcessor;
+class MirrorSet;
 
 // The download engine, in one picture:
 //   DownloaderTaskDispatcher  merges file tasks into range requests (segments) and queues them;
@@ -56,7 +57,8 @@ public:
     void SetTimings(const DownloadTimings& timings);
 
     // Sorts `tasks` by offset in place, queues their segments and starts workers. Returns 1.
-    int AddTasks(std::vector<DownloadTaskInfo>& tasks);
+    // `mirrors`, when given, are the servers that may serve these tasks besides their own.
+    int AddTasks(std::vector<DownloadTaskInfo>& tasks, std::shared_ptr<MirrorSet> mirrors = nullptr);
     // Drops every queued segment; their tasks get no results.
     void ClearPending();
     // Asks every active worker to end after cancelling its transfer (its tasks then report -2).

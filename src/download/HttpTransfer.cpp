@@ -3,11 +3,14 @@
 #include "base/Trace.h"
 #include "download/DownloadDataProcessor.h"
 #include "download/HttpRequestTarget.h"
+#include "download/MirrorSet.h"
+#include "download/RateLimiter.h"
 #include "platform/HttpExchange.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -20,6 +23,7 @@ const char kUserAgentLine[] =
 const char kFormContentTypeLine[] = "Content-Type:application/x-www-form-urlencoded;charset=UTF-8";
 const char kJsonContentTypeLine[] = "Content-Type:application/json;charset=UTF-8";
 const char kNetworkFailedTrace[] = "请求网络数据失败";
+const char kMirrorLeftTrace[] = "镜像过慢,改用其他镜像\t";
 
 // Processors receive the body in pieces of at most this size.
 constexpr std::size_t kChunkSize = 1024;
@@ -27,6 +31,7 @@ constexpr std::size_t kChunkSize = 1024;
 }  // namespace
 
 struct HttpTransfer::Request {
+    std::string url;  // as given: the first server's
     HttpRequestTarget target;
     DownloadDataProcessor* processor = nullptr;
     HttpVerb verb = kVerbGet;
@@ -43,8 +48,15 @@ public:
     const std::atomic<int>* cancelFlag = nullptr;
     DownloadDataProcessor* processor = nullptr;
     bool ranged = false;
-    std::int64_t offset = 0;
+    bool resumed = false;  // the asked bytes follow bytes the processor holds
+    std::int64_t offset = 0;  // the asked bytes: from offset, length of them
     std::uint32_t length = 0;
+
+    MirrorSet* mirrors = nullptr;  // with the server the attempt asks
+    std::size_t mirror = 0;
+    RateLimiter* limiter = nullptr;
+    // Waits before the bytes are used, as the limiter says; ends early when cancelled.
+    std::function<void(std::chrono::nanoseconds)> pace;
 
     bool decided = false;  // the final response's status was looked at
     int outcome = 0;       // nonzero: the answer ended the attempt with this result
@@ -81,9 +93,11 @@ private:
             return false;
         }
         if (ranged) {
+            // A 200 holds the resource from its first byte: it is the asked range only when that
+            // range is the whole resource.
             bool exact = status == 206
                              ? ContentRangeMatches(contentRange) && (contentLength < 0 || contentLength == length)
-                             : contentLength == static_cast<std::int64_t>(length);
+                             : offset == 0 && contentLength == static_cast<std::int64_t>(length);
             if (!exact) {
                 outcome = kTransferNetworkFailed;
                 return false;
@@ -91,7 +105,7 @@ private:
         }
         auto announced = static_cast<std::uint32_t>(
             std::clamp<std::int64_t>(contentLength, 0, std::numeric_limits<std::uint32_t>::max()));
-        if (!processor->Begin(announced)) {
+        if (!(resumed ? processor->Resume(announced) : processor->Begin(announced))) {
             outcome = kTransferBeginRefused;
             return false;
         }
@@ -102,6 +116,17 @@ private:
         if (ranged && received + total > length) {
             outcome = kTransferNetworkFailed;
             return false;
+        }
+        if (mirrors && !mirrors->Delivered(mirror, total)) {
+            // Too slow beside the others: the held bytes go on from another server.
+            TraceLine(kMirrorLeftTrace + mirrors->Name(mirror));
+            outcome = kTransferNetworkFailed;
+            return false;
+        }
+        if (limiter) {
+            auto wait = limiter->Take(total);
+            if (wait.count() > 0)
+                pace(wait);
         }
         for (std::size_t done = 0; done < total; done += kChunkSize) {
             if (Cancelled())
@@ -162,9 +187,11 @@ int HttpTransfer::Transfer(const std::string& url,
                            const std::string& body,
                            std::int64_t offset,
                            std::uint32_t length) {
+    servedMirror_ = 0;
     if (!processor)
         return kTransferInvalid;
     Request request;
+    request.url = url;
     if (!ParseRequestTarget(url, request.target))
         return kTransferInvalid;
     // The last asked byte, offset + length - 1, must be representable.
@@ -176,35 +203,64 @@ int HttpTransfer::Transfer(const std::string& url,
     request.offset = offset;
     request.length = length;
 
+    const bool ranged = offset >= 0;
+    const std::size_t servers = mirrors_ ? mirrors_->size() : 1;
+    std::vector<int> tries(servers, 0);
+    auto choose = [&] { return mirrors_ ? mirrors_->Choose(tries, maxAttempts_) : tries[0] < maxAttempts_ ? 0 : -1; };
     int result = kTransferInvalid;
-    for (int attempt = 1; attempt <= maxAttempts_; ++attempt) {
+    int mirror = choose();
+    for (int attempt = 1; mirror >= 0; ++attempt) {
         if (IsCancelled())
             return kTransferCancelled;
+        // A cut attempt's bytes that the processor kept are not asked for again.
+        std::uint64_t held = ranged ? std::min<std::uint64_t>(processor->HeldBytes(), length) : 0;
+        if (length > 0 && held == length)
+            return processor->Finish() ? kTransferOk : kTransferNetworkFailed;
         if (attemptCallback_)
-            attemptCallback_(attempt, maxAttempts_);
-        result = Attempt(request);
-        if (!processor->Finish())
+            attemptCallback_(attempt, maxAttempts_ * static_cast<int>(servers));
+        result = Attempt(request, held, static_cast<std::size_t>(mirror));
+        ++tries[static_cast<std::size_t>(mirror)];
+        const int next = choose();  // the server of another attempt, when one follows
+        bool another = result != kTransferOk && ranged && next >= 0 && !IsCancelled();
+        if (!(another && processor->Hold()) && !processor->Finish())
             result = kTransferNetworkFailed;
         if (IsCancelled())
             return kTransferCancelled;
-        if (result == kTransferOk)
+        if (result == kTransferOk) {
+            servedMirror_ = mirror;
             return result;
-        PauseBeforeRetry();
+        }
+        // A server not tried yet is asked at once; one asked before after the pause (also after
+        // the last attempt).
+        if (next < 0 || tries[static_cast<std::size_t>(next)] > 0)
+            PauseBeforeRetry();
+        else
+            TraceLine("改用镜像\t" + mirrors_->Name(static_cast<std::size_t>(next)));
+        mirror = next;
     }
     return result;
 }
 
-int HttpTransfer::Attempt(const Request& request) {
+int HttpTransfer::Attempt(const Request& request, std::uint64_t held, std::size_t mirror) {
     platform::HttpExchangeRequest exchange;
     exchange.url = request.target.url;
+    if (mirror > 0) {
+        HttpRequestTarget target;
+        if (!ParseRequestTarget(mirrors_->UrlFor(request.url, mirror), target))
+            return kTransferInvalid;
+        exchange.url = target.url;
+    }
     exchange.post = request.verb == kVerbPost;
     if (exchange.post)
         exchange.body = request.body;
     exchange.headerLines = headerLines_;
     bool ranged = request.offset >= 0;
+    // What this attempt asks for: the range after the bytes held from earlier attempts.
+    std::int64_t from = request.offset + static_cast<std::int64_t>(held);
+    auto length = static_cast<std::uint32_t>(request.length - held);
     if (ranged) {
         char range[96];
-        std::snprintf(range, sizeof(range), "Range: bytes=%" PRId64 "-%" PRId64, request.offset,
+        std::snprintf(range, sizeof(range), "Range: bytes=%" PRId64 "-%" PRId64, from,
                       request.offset + static_cast<std::int64_t>(request.length) - 1);
         exchange.headerLines.emplace_back(range);
     }
@@ -215,8 +271,19 @@ int HttpTransfer::Attempt(const Request& request) {
     state.cancelFlag = &cancelFlag_;
     state.processor = request.processor;
     state.ranged = ranged;
-    state.offset = request.offset;
-    state.length = request.length;
+    state.resumed = held > 0;
+    state.offset = from;
+    state.length = length;
+    if (mirrors_) {
+        state.mirrors = mirrors_;
+        state.mirror = mirror;
+        mirrors_->AttemptStarted(mirror);
+    }
+    state.limiter = timings_.rateLimit.get();
+    state.pace = [this](std::chrono::nanoseconds wait) {
+        std::unique_lock<std::mutex> lock(pauseMutex_);
+        pauseWake_.wait_for(lock, wait, [this] { return IsCancelled(); });
+    };
 
     platform::HttpExchangeOutcome outcome = platform::RunHttpExchange(exchange, state);
     int result = kTransferOk;
@@ -228,10 +295,12 @@ int HttpTransfer::Attempt(const Request& request) {
         result = kTransferCancelled;
     } else if (outcome != platform::HttpExchangeOutcome::kComplete) {
         result = kTransferNetworkFailed;
-    } else if (ranged && state.received != request.length) {
+    } else if (ranged && state.received != length) {
         result = kTransferNetworkFailed;
     }
     // NOLINTEND(bugprone-branch-clone)
+    if (mirrors_)
+        mirrors_->AttemptEnded(mirror, result == kTransferOk || state.received > 0);
     if (result == kTransferNetworkFailed)
         TraceLine(kNetworkFailedTrace);
     return result;

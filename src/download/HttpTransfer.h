@@ -11,6 +11,7 @@
 #include <vector>
 
 class DownloadDataProcessor;
+class MirrorSet;
 
 // Verbs a transfer knows.
 enum HttpVerb : int { kVerbPost = 0, kVerbGet = 1 };
@@ -34,9 +35,13 @@ enum TransferResult : int {
 // used for https URLs and for port 443, with certificate verification; proxies are the system's.
 //
 // A ranged request (offset >= 0) is accepted only when the answer holds exactly the asked bytes:
-// 206 with a Content-Range naming them, or 200 with a Content-Length equal to the length; any
-// other answer fails the attempt (-3) before a byte reaches the processor, as does a body longer
-// or shorter than asked. A body of any status other than 200/206 never reaches the processor.
+// 206 with a Content-Range naming them, or, for a range from the resource's first byte, 200 with a
+// Content-Length equal to the length; any other answer fails the attempt (-3) before a byte
+// reaches the processor, as does a body longer or shorter than asked. A body of any status other
+// than 200/206 never reaches the processor.
+//
+// A ranged attempt cut short (a reset, a stall, a short body) is resumed: when the processor holds
+// its bytes (DownloadDataProcessor::Hold), the next attempt asks only for the bytes after them.
 //
 // Owned and called by one thread; only Cancel() may be called from others.
 class HttpTransfer {
@@ -57,6 +62,12 @@ public:
         attemptCallback_ = std::move(callback);
     }
     void SetTimings(const DownloadTimings& timings) { timings_ = timings; }
+    // The servers the next transfers may be served by besides the URL's own (the set's first),
+    // borrowed; null: the URL's server alone. Each has maxAttempts attempts; after a failed
+    // attempt the next goes at once to a server not tried yet, else after the pause.
+    void SetMirrors(MirrorSet* mirrors) { mirrors_ = mirrors; }
+    // Which server of the mirror set brought the last successful transfer (0: the URL's own).
+    std::size_t servedMirror() const { return servedMirror_; }
 
     // Makes up to maxAttempts attempts, pausing after each failed one (also after the last), and
     // returns 200, the last HTTP status, or a negative TransferResult. `processor` is borrowed;
@@ -77,7 +88,8 @@ public:
 
 private:
     struct Request;
-    int Attempt(const Request& request);
+    // One attempt for the request's range after its first `held` bytes.
+    int Attempt(const Request& request, std::uint64_t held, std::size_t mirror);
     void PauseBeforeRetry();
 
     std::vector<std::string> headerLines_;
@@ -85,6 +97,8 @@ private:
     int maxAttempts_ = 1;
     std::function<void(int attempt, int maxAttempts)> attemptCallback_;
     DownloadTimings timings_;
+    MirrorSet* mirrors_ = nullptr;
+    std::size_t servedMirror_ = 0;
     std::mutex pauseMutex_;
     std::condition_variable pauseWake_;
 };

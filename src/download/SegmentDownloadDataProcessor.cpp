@@ -69,3 +69,42 @@ bool SegmentDownloadDataProcessor::Write(const char* data, std::uint32_t size) {
 bool SegmentDownloadDataProcessor::GetContent(std::string&) {
     return true;
 }
+
+std::uint64_t SegmentDownloadDataProcessor::HeldBytes() const {
+    if (segment_.offset < 0)
+        return 0;
+    std::uint64_t held = 0;
+    for (const DownloadDataProcessor* processor : processors_) {
+        std::uint32_t length = processor->task().length;
+        if (RangeStart(*processor) != static_cast<std::int64_t>(held))
+            break;  // a task without a processor: its bytes are not here
+        std::uint64_t kept = std::min<std::uint64_t>(processor->HeldBytes(), length);
+        held += kept;
+        if (kept < length)
+            break;
+    }
+    return held;
+}
+
+bool SegmentDownloadDataProcessor::Resume(std::uint32_t contentLength) {
+    const auto held = static_cast<std::int64_t>(HeldBytes());
+    position_ = held;
+    next_ = 0;
+    bool ok = true;
+    for (DownloadDataProcessor* processor : processors_) {
+        std::int64_t start = RangeStart(*processor);
+        if (RangeEnd(*processor) <= held)
+            continue;
+        ok = (start < held ? processor->Resume(contentLength) : processor->Begin(contentLength)) && ok;
+    }
+    return ok;
+}
+
+bool SegmentDownloadDataProcessor::Hold() {
+    position_ = 0;
+    next_ = 0;
+    bool ok = true;
+    for (DownloadDataProcessor* processor : processors_)
+        ok = processor->Hold() && ok;
+    return ok;
+}

@@ -25,6 +25,15 @@ public:
     // Holds no content of its own: true, `out` unchanged.
     bool GetContent(std::string& out) override;
 
+    // The bytes from the segment's start that its processors hold without a gap: the files that
+    // are complete, then what the first incomplete one holds.
+    std::uint64_t HeldBytes() const override;
+    // The answer starts after HeldBytes(): the file it falls in resumes, the later ones begin;
+    // complete files before it are left alone.
+    bool Resume(std::uint32_t contentLength) override;
+    // Every processor holds; true only when all do.
+    bool Hold() override;
+
 private:
     // The processor whose relative range holds `position_`, or null.
     DownloadDataProcessor* Find();

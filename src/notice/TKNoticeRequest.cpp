@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -108,8 +109,11 @@ void TKNoticeRequest::BuildRequest(std::string& url, std::string& body) {
 
 RequestNoticeResult TKNoticeRequest::InterpretAnswer(const std::string& body,
                                                      int transferResult,
-                                                     std::string& address) {
+                                                     std::string& address,
+                                                     std::vector<std::string>* mirrors) {
     address.clear();
+    if (mirrors)
+        mirrors->clear();
     if (transferResult != 200)
         return NoticeResultRequestError;
     std::string text;
@@ -127,6 +131,7 @@ RequestNoticeResult TKNoticeRequest::InterpretAnswer(const std::string& body,
         return NoticeResultNoAddress;
     bool found = false;
     std::string chosen;
+    std::vector<std::string> named;  // every "pkg" address, in the answer's order
     for (const Json& element : *resdata) {
         if (!element.is_object())
             continue;
@@ -138,10 +143,18 @@ RequestNoticeResult TKNoticeRequest::InterpretAnswer(const std::string& body,
             continue;
         chosen = url->get<std::string>();
         found = true;
+        named.push_back(chosen);
     }
     if (!found || chosen.empty())
         return NoticeResultNoAddress;
     address = chosen;
+    if (mirrors) {
+        for (const std::string& other : named) {
+            if (!other.empty() && other != chosen &&
+                std::find(mirrors->begin(), mirrors->end(), other) == mirrors->end())
+                mirrors->push_back(other);
+        }
+    }
     return NoticeResultSuccess;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 enum RequestNoticeResult : int {
     NoticeResultSuccess = 1,       // a "pkg" entry with a non-empty URL
@@ -40,8 +41,13 @@ public:
     // exchange begins, so the player can see that the service is being asked again.
     void SetAttemptCallback(AttemptCallback callback);
 
-    // Decides the outcome of an answer; pure, callable from any thread.
-    static RequestNoticeResult InterpretAnswer(const std::string& body, int transferResult, std::string& address);
+    // Decides the outcome of an answer; pure, callable from any thread. With result 1, `mirrors`
+    // (when given) receives the other "pkg" addresses of the answer, in its order, without the
+    // chosen one, empty ones or repeats: CDNs that serve the same files.
+    static RequestNoticeResult InterpretAnswer(const std::string& body,
+                                               int transferResult,
+                                               std::string& address,
+                                               std::vector<std::string>* mirrors = nullptr);
 
 protected:
     void BuildRequest(std::string& url, std::string& body) override;

@@ -6,10 +6,12 @@
 #include "download/CDNResourceDataProcessor.h"
 #include "download/DownloadTextProcessor.h"
 #include "download/DownloaderTaskDispatcher.h"
+#include "download/MirrorSet.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "resources/ManifestFormat.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -42,6 +44,23 @@ void CCDNResourceDownloader::Configure(const std::string& cdnBase,
     gameFolder_ = gameFolder;
     launcherFolder_ = launcherFolder;
     stagingFolder_ = stagingFolder;
+    mirrors_.reset();
+    mirrorConfigAddresses_ = {configAddress};
+}
+
+void CCDNResourceDownloader::SetMirrors(const std::vector<CdnMirror>& mirrors) {
+    configRetries_ = 0;
+    mirrorConfigAddresses_ = {configAddress_};
+    mirrors_.reset();
+    if (mirrors.empty())
+        return;
+    // A package address starts with the base; the config address, longer, is matched first.
+    std::vector<std::vector<std::string>> prefixes = {{configAddress_, cdnBase_}};
+    for (const CdnMirror& mirror : mirrors) {
+        prefixes.push_back({mirror.configAddress, mirror.base});
+        mirrorConfigAddresses_.push_back(mirror.configAddress);
+    }
+    mirrors_ = std::make_shared<MirrorSet>(std::move(prefixes));
 }
 
 void CCDNResourceDownloader::SetCallbacks(ConfigCallback config,
@@ -119,7 +138,7 @@ int CCDNResourceDownloader::StartDownload(const ResourceCompareList& list, Downl
         ++queued_;
         tasks.push_back(std::move(task));
     }
-    dispatcher_->AddTasks(tasks);
+    dispatcher_->AddTasks(tasks, mirrors_);
     return 1;
 }
 
@@ -198,13 +217,26 @@ void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result
     ResoureConfigList list;
     if (result.result == 200) {
         std::string body;
+        const std::string& address = mirrorConfigAddresses_[std::min(result.mirror, mirrorConfigAddresses_.size() - 1)];
         // A config without a usable line, or with a line no range can fetch, fails like one that
         // could not be fetched: acting on it would delete installed files or fetch nonsense.
-        if (processor.GetContent(body) && (!configCheck_ || configCheck_(body)) && ParseConfigBody(body, list) &&
-            IsFetchableConfig(list))
+        if (processor.GetContent(body) && (!configCheck_ || configCheck_(address, body)) &&
+            ParseConfigBody(body, list) && IsFetchableConfig(list)) {
             state = DownloadSucceeded;
-        else
+        } else {
             list.clear();
+            // That CDN answered with a config that cannot be used (an error page, a refused
+            // signature): another one is asked, once per CDN, before the config fails.
+            if (mirrors_ && configRetries_ + 1 < mirrors_->size()) {
+                mirrors_->Leave(result.mirror);
+                if (mirrors_->UsableCount() > 0) {
+                    ++configRetries_;
+                    TraceLine("cdn配置不可用,改用其他镜像\t" + address);
+                    StartConfigDownload();
+                    return;
+                }
+            }
+        }
     }
     if (configCallback_)
         configCallback_(state, std::move(list));

@@ -14,9 +14,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class DownloaderTaskDispatcher;
 class DownloadDataProcessor;
+class MirrorSet;
 
 // Workers fetching from the CDN at once.
 inline constexpr int kDownloadThreads = 3;
@@ -55,6 +57,15 @@ public:
                    const std::string& gameFolder,
                    const std::string& launcherFolder,
                    const std::string& stagingFolder);
+    // The other CDNs the update-address service named, which serve the same files: each by its
+    // config address and its base, derived as for the first. They become the mirrors of the
+    // configured one for the update check that follows (a new set each time: a CDN left as too
+    // slow is tried again by the next check). Set after Configure, while no run is active.
+    struct CdnMirror {
+        std::string configAddress;
+        std::string base;
+    };
+    void SetMirrors(const std::vector<CdnMirror>& mirrors);
     // Set while no run is active (the callbacks are read by worker threads without a lock).
     void SetCallbacks(ConfigCallback config,
                       RunFinishedCallback runFinished,
@@ -64,9 +75,10 @@ public:
     // Waits of the engine (tests shorten them); applies to a dispatcher made afterwards.
     void SetTimings(const DownloadTimings& timings) { timings_ = timings; }
     const DownloadTimings& timings() const { return timings_; }
-    // Asked with the config's body on the worker that fetched it, before the body is read; false
-    // fails the config. Empty: every config is read. Set while no run is active.
-    using ConfigCheck = std::function<bool(const std::string& body)>;
+    // Asked with the config's address (of the CDN that answered) and its body on the worker that
+    // fetched it, before the body is read; false fails the config. Empty: every config is read.
+    // Set while no run is active.
+    using ConfigCheck = std::function<bool(const std::string& configAddress, const std::string& body)>;
     void SetConfigCheck(ConfigCheck check) {
         std::lock_guard<std::recursive_mutex> guard(mapLock_);
         configCheck_ = std::move(check);
@@ -119,6 +131,14 @@ private:
     FileDoneCallback fileDoneCallback_;
     PlacingCallback placingCallback_;
     ProgressCallback progressCallback_;
+
+    // The configured CDN and its mirrors; null with one CDN alone.
+    std::shared_ptr<MirrorSet> mirrors_;
+    // Config addresses by mirror; the first is configAddress_.
+    std::vector<std::string> mirrorConfigAddresses_;
+    // Times the config was asked again from another CDN after one answered with a config that
+    // could not be used.
+    std::size_t configRetries_ = 0;
 
     std::unique_ptr<DownloaderTaskDispatcher> dispatcher_;
     std::recursive_mutex mapLock_;

@@ -10,6 +10,7 @@
 #include "resources/ResourceHash.h"
 #include "shell/GameProcessContract.h"
 
+#include <algorithm>
 #include <utility>
 
 CResourceManager& CResourceManager::GetInstance() {
@@ -64,9 +65,22 @@ std::string CResourceManager::DeriveCdnBase(const std::string& configAddress) {
     return base + "/";
 }
 
+namespace {
+
+std::string WithSlashes(std::string address) {
+    for (char& c : address) {
+        if (c == '\\')
+            c = '/';
+    }
+    return address;
+}
+
+}  // namespace
+
 void CResourceManager::Init(const std::string& launcherFolder,
                             const std::string& rootFolder,
-                            const std::string& cdnAddress) {
+                            const std::string& cdnAddress,
+                            const std::vector<std::string>& mirrorAddresses) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         localResourceMap_.clear();
@@ -79,18 +93,24 @@ void CResourceManager::Init(const std::string& launcherFolder,
     rootFolder_ = rootFolder;
     gameFolder_ = GameFolder(rootFolder);
     launcherFolder_ = launcherFolder;
-    cdnAddress_ = cdnAddress;
-    for (char& c : cdnAddress_) {
-        if (c == '\\')
-            c = '/';
-    }
+    cdnAddress_ = WithSlashes(cdnAddress);
     cdnBase_ = DeriveCdnBase(cdnAddress_);
+    std::vector<CCDNResourceDownloader::CdnMirror> mirrors;
+    for (const std::string& address : mirrorAddresses) {
+        std::string mirror = WithSlashes(address);
+        bool known = mirror.empty() || mirror == cdnAddress_ ||
+                     std::any_of(mirrors.begin(), mirrors.end(),
+                                 [&](const CCDNResourceDownloader::CdnMirror& m) { return m.configAddress == mirror; });
+        if (!known)
+            mirrors.push_back({mirror, DeriveCdnBase(mirror)});
+    }
 
     LoadLocalResourceInfo();
     LoadLauncherInfo();
 
     CCDNResourceDownloader& downloader = CCDNResourceDownloader::GetInstance();
     downloader.Configure(cdnBase_, cdnAddress_, gameFolder_, launcherFolder_, StagingFolder());
+    downloader.SetMirrors(mirrors);
     downloader.SetCallbacks(
         [this](CDNDownloadState state, ResoureConfigList&& list) { OnConfigReceived(state, std::move(list)); },
         [this](CDNDownloadState state, DownloadKind kind) { OnRunFinished(state, kind); },
@@ -100,7 +120,9 @@ void CResourceManager::Init(const std::string& launcherFolder,
         },
         [this](std::int64_t downloaded, std::int64_t total) { OnProgress(downloaded, total); });
     if (trust_.Required())
-        downloader.SetConfigCheck([this](const std::string& config) { return CheckConfigSignature(config); });
+        downloader.SetConfigCheck([this](const std::string& configAddress, const std::string& config) {
+            return CheckConfigSignature(configAddress, config);
+        });
     else
         downloader.SetConfigCheck(nullptr);
     TraceLine("初始化cdn资源信息");
@@ -146,9 +168,9 @@ void CResourceManager::LoadLauncherInfo() {
     Report(LauncherManifestEnd);
 }
 
-bool CResourceManager::CheckConfigSignature(const std::string& config) {
+bool CResourceManager::CheckConfigSignature(const std::string& configAddress, const std::string& config) {
     std::string reason;
-    if (!trust_.FetchAndAccept(cdnAddress_, config, rootFolder_, CCDNResourceDownloader::GetInstance().timings(),
+    if (!trust_.FetchAndAccept(configAddress, config, rootFolder_, CCDNResourceDownloader::GetInstance().timings(),
                                reason)) {
         TraceLine("cdn config refused: " + reason);
         return false;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // Runs one update check of the installed files: loads the two local manifests, has the CDN
 // config fetched, compares, updates the launcher's own files first and then the game resources,
@@ -52,8 +53,12 @@ public:
 
     // One update check below `rootFolder` (R, with its separator); `launcherFolder` holds
     // launcher_manifest.txt and the journal (the launcher passes R here too). `cdnAddress` is the
-    // config address the update-address service returned.
-    void Init(const std::string& launcherFolder, const std::string& rootFolder, const std::string& cdnAddress);
+    // config address the update-address service returned; `mirrorAddresses` are the config
+    // addresses of the other CDNs it named, which serve the same files below their own bases.
+    void Init(const std::string& launcherFolder,
+              const std::string& rootFolder,
+              const std::string& cdnAddress,
+              const std::vector<std::string>& mirrorAddresses = {});
     // Starts the launcher run when launcher files must be fetched (`hasLauncherWork` says so).
     // Callers start the resource run only when it is false. Returns 1.
     int StartLauncherUpdate(bool& hasLauncherWork);
@@ -86,7 +91,7 @@ private:
     void CloseArrivals(bool saved);
     void LoadManifestInto(const std::string& path, ResoureConfigMap& map, const char* failurePrefix);
 
-    bool CheckConfigSignature(const std::string& config);
+    bool CheckConfigSignature(const std::string& configAddress, const std::string& config);
     void OnConfigReceived(CDNDownloadState state, ResoureConfigList cdnList);
     // False when StopFileCheck ended it.
     bool CheckInstalledFilesAgainst(const ResoureConfigList& cdnList);

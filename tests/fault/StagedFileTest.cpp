@@ -92,8 +92,8 @@ TEST_F(StagedFileFaultTest, ATransferCutInsideAStreamLeavesTheTargetAndItsRecord
     v2.ServeOn(server);
     Route cut(v2.packages().at("v2"));
     // Every attempt of the victim's segment ends halfway through its stream.
-    cut.cutAfter = static_cast<std::int64_t>(v2.OffsetOf(victim) + v2.LengthOf(victim) / 2 - v2.OffsetOf("readme.txt") -
-                                             v2.LengthOf("readme.txt"));
+    cut.cutAfter = static_cast<std::int64_t>(v2.OffsetOf(victim) + v2.LengthOf(victim) / 2);
+    cut.cutAtFileByte = true;
     cut.cutTimes = 1000;
     server.Serve(PublishedVersion::PackagePath("v2"), cut);
     ChildOutcome outcome = RunToEnd(UpdateCommand(root, server.Url(v2.ConfigPath())));

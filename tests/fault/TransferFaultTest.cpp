@@ -71,10 +71,12 @@ TEST_F(TransferFaultTest, CutConnectionsAreRetriedOrFailWithNothingWrongRecorded
         EXPECT_EQ(RequestsTo(PackagePath()), 2u);
         ExpectInstalled(root, v2);
 
-        // Cut every time: the run fails after the worker's attempts and records nothing wrong.
+        // Cut every time at the same byte: the run fails after the worker's attempts and records
+        // nothing wrong.
         Reset();
         Route always(Package());
-        always.cutAfter = at;
+        always.cutAfter = static_cast<std::int64_t>(v2.OffsetOf("readme.txt") + v2.LengthOf("readme.txt")) + at;
+        always.cutAtFileByte = true;
         always.cutTimes = 1000;
         server->Serve(PackagePath(), always);
         EXPECT_EQ(Update(), ResourceDownloadFailed);

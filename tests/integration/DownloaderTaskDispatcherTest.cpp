@@ -216,14 +216,16 @@ TEST_F(DispatcherTest, FilesOfTwoPackagesArriveIntactDespiteACutConnection) {
     }
     // Every staged file was renamed over its target, the cut attempt's included.
     EXPECT_EQ(testsupport::SnapshotFiles(root.path() + "staging"), (std::map<std::string, std::string>{}));
-    // One request per package, plus the one retry after the cut.
+    // One request per package, plus the one retry after the cut, which asks only for the bytes
+    // the cut left.
     std::vector<std::string> ranges;
     for (const auto& request : server.Requests())
         ranges.push_back(request.path + " " + request.Header("Range"));
     std::sort(ranges.begin(), ranges.end());
     std::string whole1 = "bytes=0-" + std::to_string(first.bytes.size() - 1);
+    std::string rest1 = "bytes=" + std::to_string(cut.cutAfter) + "-" + std::to_string(first.bytes.size() - 1);
     std::string whole2 = "bytes=0-" + std::to_string(second.bytes.size() - 1);
-    EXPECT_EQ(ranges, (std::vector<std::string>{"/p01/kx_game.kxpkg " + whole1, "/p01/kx_game.kxpkg " + whole1,
+    EXPECT_EQ(ranges, (std::vector<std::string>{"/p01/kx_game.kxpkg " + whole1, "/p01/kx_game.kxpkg " + rest1,
                                                 "/p02/kx_game.kxpkg " + whole2}));
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -180,6 +181,8 @@ TEST_F(HttpTransferTest, RangesAreAcceptedOnlyWhenTheAnswerHoldsExactlyTheAskedB
         {"206 that names another range", route([](Route& r) { r.rangeShift = 7; }), 1000, 1500, -3},
         {"200 with the whole file", route([](Route& r) { r.honourRange = false; }), 1000, 1500, -3},
         {"200 whose length is the range's", route([](Route& r) { r.honourRange = false; }), 0, 5000, 200},
+        // The resource's first bytes are not the asked ones, however long the answer is.
+        {"200 whose length is a later range's", route([](Route& r) { r.honourRange = false; }), 1, 5000, -3},
         {"206 followed by more bytes", route([](Route& r) { r.overrun = "EXTRA"; }), 1000, 1500, -3},
         {"range beyond the file", route(unchanged), 6000, 10, 416},
     };
@@ -277,6 +280,64 @@ TEST_F(HttpTransferTest, ConnectionCutMidBodyIsRetriedAndTheBodyIsWhole) {
     EXPECT_EQ(server.RequestCount(), 2u);
     EXPECT_EQ(processor.Body(), file);
     EXPECT_EQ(processor.FinishCount(), 2);
+}
+
+TEST_F(HttpTransferTest, ACutRangeResumesFromItsFirstMissingByte) {
+    const std::string file = testsupport::RandomBytes(64 * 1024, 3);
+    TestHttpServer server;
+    Route cut{file};
+    cut.cutAfter = 20000;
+    cut.cutTimes = 2;
+    server.Serve("/cut", cut);
+    transfer.SetMaxAttempts(3);
+    RecordingProcessor processor;
+    processor.resumable = true;
+    EXPECT_EQ(Get(server.Url("/cut"), processor, 1000, 60000), 200);
+
+    // Each attempt asks only for what the earlier ones did not bring; no byte comes twice.
+    std::vector<std::string> ranges;
+    for (const auto& request : server.Requests())
+        ranges.push_back(request.Header("Range"));
+    EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=1000-60999", "bytes=21000-60999", "bytes=41000-60999"}));
+    EXPECT_EQ(processor.Body(), file.substr(1000, 60000));
+    std::string calls = processor.Calls();
+    EXPECT_EQ(calls.front(), 'B');
+    EXPECT_EQ(calls.find('B', 1), std::string::npos);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), 'H'), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), 'R'), 2);
+    EXPECT_EQ(processor.FinishCount(), 1);
+}
+
+TEST_F(HttpTransferTest, AResumedRangeAnsweredWithOtherBytesNeverReachesTheProcessor) {
+    const std::string file = testsupport::RandomBytes(64 * 1024, 5);
+    struct Case {
+        const char* name;
+        void (*fault)(Route&);
+    };
+    const Case cases[] = {
+        {"200 with the whole file", [](Route& r) { r.honourRange = false; }},
+        {"206 that names another range", [](Route& r) { r.rangeShift = -20000; }},
+        {"206 followed by more bytes", [](Route& r) { r.overrun = "EXTRA"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        Route route{file};
+        route.cutAfter = 20000;
+        route.faultsFrom = 2;
+        c.fault(route);
+        server.Serve("/pkg", route);
+        transfer.SetMaxAttempts(2);
+        RecordingProcessor processor;
+        processor.resumable = true;
+        EXPECT_EQ(Get(server.Url("/pkg"), processor, 1000, 60000), kTransferNetworkFailed);
+        ASSERT_EQ(server.RequestCount(), 2u);
+        EXPECT_EQ(server.Requests()[1].Header("Range"), "bytes=21000-60999");
+        // The held bytes stay as the first answer brought them; the second was never resumed.
+        EXPECT_EQ(processor.Body(), file.substr(1000, 20000));
+        EXPECT_EQ(processor.Calls().find('R'), std::string::npos);
+        EXPECT_EQ(processor.Calls().substr(processor.Calls().size() - 2), "HF");
+    }
 }
 
 TEST_F(HttpTransferTest, ProcessorRefusalsGiveTheirCodesOnEveryAttempt) {

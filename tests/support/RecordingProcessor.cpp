@@ -31,6 +31,24 @@ bool RecordingProcessor::Write(const char* data, std::uint32_t size) {
     return acceptWrite;
 }
 
+std::uint64_t RecordingProcessor::HeldBytes() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return resumable ? body_.size() : 0;
+}
+
+bool RecordingProcessor::Resume(std::uint32_t contentLength) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    calls_ += "R";
+    contentLength_ = contentLength;
+    return resumable;
+}
+
+bool RecordingProcessor::Hold() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    calls_ += "H";
+    return resumable;
+}
+
 bool RecordingProcessor::GetContent(std::string& out) {
     std::lock_guard<std::mutex> guard(mutex_);
     out = body_;

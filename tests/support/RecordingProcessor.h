@@ -10,8 +10,9 @@
 namespace testsupport {
 
 // A processor that records what a transfer did with it: the calls in order ("B" for Begin, "W"
-// for each Write, "F" for Finish), the bytes of the latest attempt, the largest chunk. Each of
-// its answers can be set to refuse. Thread-safe, so a test can watch it while a transfer runs.
+// for each Write, "F" for Finish, "H" for Hold, "R" for Resume), the bytes of the latest attempt
+// (with `resumable`, of every attempt since the latest Begin), the largest chunk. Each of its
+// answers can be set to refuse. Thread-safe, so a test can watch it while a transfer runs.
 class RecordingProcessor : public DownloadDataProcessor {
 public:
     explicit RecordingProcessor(DownloadTaskInfo task = {}) : DownloadDataProcessor(std::move(task)) {}
@@ -19,11 +20,16 @@ public:
     bool acceptBegin = true;
     bool acceptWrite = true;
     bool acceptFinish = true;
+    // Keeps a cut attempt's bytes (Hold) and goes on after them (Resume).
+    bool resumable = false;
 
     bool Begin(std::uint32_t contentLength) override;
     bool Finish() override;
     bool Write(const char* data, std::uint32_t size) override;
     bool GetContent(std::string& out) override;
+    std::uint64_t HeldBytes() const override;
+    bool Resume(std::uint32_t contentLength) override;
+    bool Hold() override;
 
     std::string Calls() const;
     std::string Body() const;  // bytes written since the latest Begin

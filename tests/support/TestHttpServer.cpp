@@ -163,6 +163,12 @@ void TestHttpServer::Handle(const httplib::Request& request, httplib::Response& 
     std::string body = file;
     std::int64_t first = 0, last = 0;
     response.status = 200;
+    const bool faulty = hit - route.failFirst >= route.faultsFrom;
+    if (!faulty) {
+        route.honourRange = true;
+        route.rangeShift = 0;
+        route.overrun.clear();
+    }
     if (request.method == "GET" && route.honourRange && request.has_header("Range") &&
         ParseRange(request.get_header_value("Range"), first, last)) {
         if (first >= size) {
@@ -186,6 +192,8 @@ void TestHttpServer::Handle(const httplib::Request& request, httplib::Response& 
         return;
     }
     std::int64_t limit = cut ? route.cutAfter : route.stallAfter;
+    if (cut && route.cutAtFileByte)
+        limit = std::max<std::int64_t>(0, limit - first);
     auto shared = std::make_shared<std::string>(std::move(body));
     auto stalled = std::make_shared<bool>(false);
     response.set_content_provider(

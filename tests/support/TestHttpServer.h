@@ -53,9 +53,15 @@ struct Route {
     std::int64_t rangeShift = 0;
     // Bytes sent after the asked ones, counted in Content-Length (a server that sends more).
     std::string overrun;
+    // honourRange, rangeShift and overrun apply from this request on (counted after the
+    // failFirst ones), so a first answer can be honest and a retry's not.
+    int faultsFrom = 1;
     // Closes the connection after this many body bytes, for the first `cutTimes` requests.
     std::int64_t cutAfter = -1;
     int cutTimes = 1;
+    // cutAfter counts from the file's first byte instead of the answer's: every answer stops at
+    // the same byte of the file, however late its range starts.
+    bool cutAtFileByte = false;
     // Stops sending after this many body bytes until ReleaseStalls() or the server stops.
     std::int64_t stallAfter = -1;
 };

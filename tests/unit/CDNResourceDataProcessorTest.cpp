@@ -215,6 +215,51 @@ TEST_F(CDNResourceDataProcessorTest, ProgressCountsEveryByteOnceAcrossAttempts) 
     EXPECT_EQ(progress.back(), 400);   // the second attempt reports only beyond 600
 }
 
+TEST_F(CDNResourceDataProcessorTest, AHeldRangeGoesOnWhereItStoppedAndCountsEachByteOnce) {
+    const std::string data = testsupport::RandomBytes(300000, 15);
+    const std::string packed = GzipBytes(data);
+    DownloadTaskInfo task;
+    task.name = "maps\\harbor\\dock.dat";
+    task.md5 = Md5LowerHex(data);
+    task.offset = 4096;
+    task.length = static_cast<std::uint32_t>(packed.size());
+    CDNResourceDataProcessor processor(task);
+    processor.SetStagingFolder(staging);
+    processor.SetBaseDir(folder.path() + "game/");
+    std::int64_t counted = 0;
+    processor.SetProgressCallback([&](std::int64_t growth) { counted += growth; });
+
+    EXPECT_FALSE(processor.Resume(0)) << "nothing held yet";
+    ASSERT_TRUE(processor.Begin(0));
+    const std::size_t cut = packed.size() * 3 / 5;
+    ASSERT_TRUE(WriteAll(processor, packed.substr(0, cut)));
+    ASSERT_TRUE(processor.Hold());
+    EXPECT_EQ(processor.HeldBytes(), cut);
+    EXPECT_EQ(StagedFiles(), 1u) << "the staged file waits for the rest";
+
+    ASSERT_TRUE(processor.Resume(0));
+    ASSERT_TRUE(WriteAll(processor, packed.substr(cut)));
+    EXPECT_TRUE(processor.Finish());
+    EXPECT_TRUE(processor.arrived());
+    EXPECT_EQ(ReadFileBytes(target), data);
+    EXPECT_EQ(counted, static_cast<std::int64_t>(packed.size()));
+    EXPECT_EQ(processor.HeldBytes(), packed.size());
+
+    // Damaged bytes are not held: the next attempt starts the file over. (Reserved header flags:
+    // damage found at once, not only by the trailer.)
+    std::string flipped = packed;
+    flipped[3] = static_cast<char>(0xE0);
+    CDNResourceDataProcessor damaged(task);
+    damaged.SetStagingFolder(staging);
+    damaged.SetBaseDir(folder.path() + "game/");
+    ASSERT_TRUE(damaged.Begin(0));
+    EXPECT_FALSE(WriteAll(damaged, flipped.substr(0, cut)));
+    EXPECT_FALSE(damaged.Hold());
+    EXPECT_EQ(damaged.HeldBytes(), 0u);
+    EXPECT_FALSE(damaged.Finish());
+    EXPECT_EQ(StagedFiles(), 0u);
+}
+
 TEST_F(CDNResourceDataProcessorTest, ACutOrDamagedStreamLeavesTheOldTargetAndNoStagedFile) {
     const std::string packed = GzipBytes(testsupport::RandomBytes(20000, 14));
     std::string flipped = packed;

@@ -94,6 +94,51 @@ TEST(SegmentDownloadDataProcessorTest, NewAttemptStartsRoutingAgainFromTheSegmen
     EXPECT_EQ(second.Body(), "DEF");
 }
 
+TEST(SegmentDownloadDataProcessorTest, AHeldAttemptResumesInTheFileItStoppedIn) {
+    RecordingProcessor first(Task(10, 3)), second(Task(13, 4)), third(Task(17, 3));
+    for (RecordingProcessor* p : {&first, &second, &third})
+        p->resumable = true;
+    SegmentDownloadDataProcessor segment(Segment(10, 10), {&first, &second, &third});
+    ASSERT_TRUE(segment.Begin(10));
+    ASSERT_TRUE(segment.Write("abcde", 5));
+    ASSERT_TRUE(segment.Hold());
+    EXPECT_EQ(segment.HeldBytes(), 5u);
+
+    ASSERT_TRUE(segment.Resume(5));
+    ASSERT_TRUE(segment.Write("fghij", 5));
+    EXPECT_TRUE(segment.Finish());
+    // The complete file is left alone, the cut one resumes, the one not reached begins.
+    EXPECT_EQ(first.Calls(), "BWHF");
+    EXPECT_EQ(second.Calls(), "BWHRWF");
+    EXPECT_EQ(third.Calls(), "BHBWF");
+    EXPECT_EQ(first.Body() + second.Body() + third.Body(), "abcdefghij");
+
+    // A processor that cannot hold makes the whole segment start over.
+    RecordingProcessor keeps(Task(0, 2)), drops(Task(2, 2));
+    keeps.resumable = true;
+    SegmentDownloadDataProcessor mixed(Segment(0, 4), {&keeps, &drops});
+    ASSERT_TRUE(mixed.Begin(4));
+    ASSERT_TRUE(mixed.Write("abc", 3));
+    EXPECT_FALSE(mixed.Hold());
+    EXPECT_EQ(mixed.HeldBytes(), 2u) << "only up to the first file that holds nothing";
+}
+
+TEST(SegmentDownloadDataProcessorTest, HeldBytesStopAtAGapAndAreNoneForAWholeBody) {
+    RecordingProcessor before(Task(0, 2)), after(Task(4, 2));
+    before.resumable = after.resumable = true;
+    SegmentDownloadDataProcessor gapped(Segment(0, 6), {&before, &after});
+    ASSERT_TRUE(gapped.Begin(6));
+    gapped.Write("ab--cd", 6);
+    EXPECT_EQ(gapped.HeldBytes(), 2u);
+
+    RecordingProcessor whole(Task(-1, 0));
+    whole.resumable = true;
+    SegmentDownloadDataProcessor body(Segment(-1, 0), {&whole});
+    ASSERT_TRUE(body.Begin(0));
+    ASSERT_TRUE(body.Write("body", 4));
+    EXPECT_EQ(body.HeldBytes(), 0u);
+}
+
 TEST(SegmentDownloadDataProcessorTest, WholeBodySegmentGivesEveryProcessorEveryByte) {
     RecordingProcessor first(Task(-1, 0)), second(Task(-1, 0));
     SegmentDownloadDataProcessor segment(Segment(-1, 0), {&first, &second});

@@ -1,0 +1,122 @@
+#include "download/MirrorSet.h"
+
+#include "base/Trace.h"
+
+#include <tuple>
+
+MirrorSet::MirrorSet(std::vector<std::vector<std::string>> prefixes)
+    : prefixes_(std::move(prefixes)), servers_(prefixes_.size()) {}
+
+std::string MirrorSet::UrlFor(const std::string& url, std::size_t mirror) const {
+    if (mirror == 0 || mirror >= prefixes_.size())
+        return url;
+    const std::vector<std::string>& own = prefixes_.front();
+    for (std::size_t i = 0; i < own.size() && i < prefixes_[mirror].size(); ++i) {
+        if (url.compare(0, own[i].size(), own[i]) == 0)
+            return prefixes_[mirror][i] + url.substr(own[i].size());
+    }
+    return url;
+}
+
+int MirrorSet::Choose(const std::vector<int>& tries, int maxTries) {
+    std::lock_guard<std::mutex> guard(lock_);
+    int chosen = -1;
+    std::tuple<bool, int, bool, int> best{};
+    for (std::size_t m = 0; m < servers_.size() && m < tries.size(); ++m) {
+        if (tries[m] >= maxTries)
+            continue;
+        const Server& server = servers_[m];
+        std::tuple<bool, int, bool, int> key{server.left, tries[m], server.failing, server.running};
+        if (chosen < 0 || key < best) {
+            chosen = static_cast<int>(m);
+            best = key;
+        }
+    }
+    return chosen;
+}
+
+void MirrorSet::Account(Clock::time_point now) {
+    const double seconds = std::chrono::duration<double>(now - accounted_).count();
+    for (Server& server : servers_)
+        server.busySeconds += server.running * seconds;
+    accounted_ = now;
+}
+
+void MirrorSet::AttemptStarted(std::size_t mirror) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Account(Clock::now());
+    ++servers_[mirror].running;
+}
+
+void MirrorSet::AttemptEnded(std::size_t mirror, bool brought) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Account(Clock::now());
+    Server& server = servers_[mirror];
+    --server.running;
+    server.failing = !brought;
+}
+
+bool MirrorSet::Delivered(std::size_t mirror, std::uint64_t bytes) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const Clock::time_point now = Clock::now();
+    Account(now);
+    Server& server = servers_[mirror];
+    server.bytes += bytes;
+    server.failing = false;
+    Judge(now);
+    return !server.left;
+}
+
+void MirrorSet::Judge(Clock::time_point now) {
+    // A snapshot every third of the span; the oldest kept is the latest one a whole span back.
+    if (!snapshots_.empty() && now - snapshots_.back().at < span_ / 3)
+        return;
+    Snapshot snapshot{now, {}, {}};
+    for (const Server& server : servers_) {
+        snapshot.bytes.push_back(server.bytes);
+        snapshot.busySeconds.push_back(server.busySeconds);
+    }
+    snapshots_.push_back(std::move(snapshot));
+    while (snapshots_.size() > 1 && snapshots_[1].at <= now - span_)
+        snapshots_.pop_front();
+    const Snapshot& from = snapshots_.front();
+    const double span = std::chrono::duration<double>(now - from.at).count();
+    if (now - from.at < span_)
+        return;
+    // Bytes per attempt-second of each server that was busy the whole span.
+    std::vector<double> speed(servers_.size(), -1);
+    double best = 0;
+    for (std::size_t m = 0; m < servers_.size(); ++m) {
+        const double busy = servers_[m].busySeconds - from.busySeconds[m];
+        if (servers_[m].left || busy < 0.9 * span)
+            continue;
+        speed[m] = static_cast<double>(servers_[m].bytes - from.bytes[m]) / busy;
+        if (speed[m] > best)
+            best = speed[m];
+    }
+    for (std::size_t m = 0; m < servers_.size(); ++m) {
+        if (speed[m] >= 0 && speed[m] * 4 < best) {
+            servers_[m].left = true;
+            TraceLine("镜像过慢,本次更新不再使用\t" + Name(m) + "\t" + std::to_string(static_cast<std::uint64_t>(speed[m])) +
+                      "/" + std::to_string(static_cast<std::uint64_t>(best)));
+        }
+    }
+}
+
+void MirrorSet::Leave(std::size_t mirror) {
+    std::lock_guard<std::mutex> guard(lock_);
+    servers_[mirror].left = true;
+}
+
+bool MirrorSet::IsLeft(std::size_t mirror) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return servers_[mirror].left;
+}
+
+std::size_t MirrorSet::UsableCount() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::size_t usable = 0;
+    for (const Server& server : servers_)
+        usable += server.left ? 0 : 1;
+    return usable;
+}
