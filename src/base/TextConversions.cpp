@@ -169,13 +169,32 @@ bool ParseByteSize(const std::string& text, std::uint64_t& bytes) {
     int shift = 0;
     if (digits < text.size()) {
         switch (text[digits]) {
-            case 'B': case 'b': shift = 0; break;
-            case 'K': case 'k': shift = 10; break;
-            case 'M': case 'm': shift = 20; break;
-            case 'G': case 'g': shift = 30; break;
-            case 'T': case 't': shift = 40; break;
-            case 'P': case 'p': shift = 50; break;
-            default: return false;
+            case 'B':
+            case 'b':
+                shift = 0;
+                break;
+            case 'K':
+            case 'k':
+                shift = 10;
+                break;
+            case 'M':
+            case 'm':
+                shift = 20;
+                break;
+            case 'G':
+            case 'g':
+                shift = 30;
+                break;
+            case 'T':
+            case 't':
+                shift = 40;
+                break;
+            case 'P':
+            case 'p':
+                shift = 50;
+                break;
+            default:
+                return false;
         }
     }
     if (value > (kLimit >> shift))

@@ -20,8 +20,8 @@
 //   and the owner fails this file alone.
 // A range cut short is held for the next attempt (Hold), which continues inflating where this one
 // stopped (Resume). Damaged data or a file-system error fails the attempt and removes the staged
-// file, as does a range that ends cut short, so the old target stays as it was. On a fresh install a file costs one create and one
-// rename; folders are the owner's to make beforehand (a missing one is made at the rename).
+// file, as does a range that ends cut short, so the old target stays as it was. On a fresh install a file costs one
+// create and one rename; folders are the owner's to make beforehand (a missing one is made at the rename).
 //
 // Progress counts each byte once across attempts: only bytes beyond the highest count any
 // attempt reached are reported, as growth, through the progress callback (on the worker thread).

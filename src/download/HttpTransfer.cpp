@@ -48,7 +48,7 @@ public:
     const std::atomic<int>* cancelFlag = nullptr;
     DownloadDataProcessor* processor = nullptr;
     bool ranged = false;
-    bool resumed = false;  // the asked bytes follow bytes the processor holds
+    bool resumed = false;     // the asked bytes follow bytes the processor holds
     std::int64_t offset = 0;  // the asked bytes: from offset, length of them
     std::uint32_t length = 0;
 

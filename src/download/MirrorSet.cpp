@@ -2,6 +2,7 @@
 
 #include "base/Trace.h"
 
+#include <algorithm>
 #include <tuple>
 
 MirrorSet::MirrorSet(std::vector<std::vector<std::string>> prefixes)
@@ -80,25 +81,35 @@ void MirrorSet::Judge(Clock::time_point now) {
     while (snapshots_.size() > 1 && snapshots_[1].at <= now - span_)
         snapshots_.pop_front();
     const Snapshot& from = snapshots_.front();
-    const double span = std::chrono::duration<double>(now - from.at).count();
     if (now - from.at < span_)
         return;
-    // Bytes per attempt-second of each server that was busy the whole span.
-    std::vector<double> speed(servers_.size(), -1);
+    const double span = std::chrono::duration<double>(now - from.at).count();
+    // The best speed is the best any server showed, over the span or over the whole run (a
+    // server whose transfers ended early was fast all the same). Speeds are bytes per
+    // attempt-second, so a server with more transfers on it is not thought faster.
+    // Enough bytes to tell a speed from, beyond the time a connection takes to open.
+    constexpr std::uint64_t kEnoughBytes = 256 * 1024;
+    std::vector<double> recent(servers_.size(), -1);
     double best = 0;
     for (std::size_t m = 0; m < servers_.size(); ++m) {
-        const double busy = servers_[m].busySeconds - from.busySeconds[m];
-        if (servers_[m].left || busy < 0.9 * span)
+        const Server& server = servers_[m];
+        if (server.left)
             continue;
-        speed[m] = static_cast<double>(servers_[m].bytes - from.bytes[m]) / busy;
-        if (speed[m] > best)
-            best = speed[m];
+        if (server.bytes >= kEnoughBytes && server.busySeconds > 0)
+            best = std::max(best, static_cast<double>(server.bytes) / server.busySeconds);
+        const double busy = server.busySeconds - from.busySeconds[m];
+        // Judged only when it had attempts running all along the span.
+        if (busy >= 0.9 * span) {
+            recent[m] = static_cast<double>(server.bytes - from.bytes[m]) / busy;
+            best = std::max(best, recent[m]);
+        }
     }
     for (std::size_t m = 0; m < servers_.size(); ++m) {
-        if (speed[m] >= 0 && speed[m] * 4 < best) {
+        if (recent[m] >= 0 && recent[m] * 4 < best) {
             servers_[m].left = true;
-            TraceLine("镜像过慢,本次更新不再使用\t" + Name(m) + "\t" + std::to_string(static_cast<std::uint64_t>(speed[m])) +
-                      "/" + std::to_string(static_cast<std::uint64_t>(best)));
+            TraceLine("镜像过慢,本次更新不再使用\t" + Name(m) + "\t" +
+                      std::to_string(static_cast<std::uint64_t>(recent[m])) + "/" +
+                      std::to_string(static_cast<std::uint64_t>(best)));
         }
     }
 }

@@ -17,7 +17,8 @@
 // tried least; then one whose last attempts did not fail; then one with the fewest transfers
 // running on it, so the run's transfers spread over its healthy servers and each is measured;
 // then the earlier in the list. A server whose transfers bring under a quarter of the bytes per
-// second of the best one's over a few seconds is left for the rest of the run.
+// second of the best one's over a few seconds (the span) is left for the rest of the run; the
+// best is the best any server showed, over the span or over the run so far.
 //
 // Any thread; one lock, held only inside each call (a leaf lock).
 class MirrorSet {
@@ -57,11 +58,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     struct Server {
-        int running = 0;                 // attempts in progress
-        bool failing = false;            // the last attempt ended without bytes
+        int running = 0;       // attempts in progress
+        bool failing = false;  // the last attempt ended without bytes
         bool left = false;
-        std::uint64_t bytes = 0;         // all bytes it brought
-        double busySeconds = 0;          // attempt-seconds spent on it (two attempts for 1 s: 2)
+        std::uint64_t bytes = 0;  // all bytes it brought
+        double busySeconds = 0;   // attempt-seconds spent on it (two attempts for 1 s: 2)
     };
     // Per server: bytes and busy seconds at one moment.
     struct Snapshot {

@@ -75,7 +75,8 @@ std::uint64_t DownloadProgressModel::averageSpeed() const {
     std::uint64_t sum = 0;
     for (std::int64_t sample : speedSamples_)
         sum += static_cast<std::uint64_t>(sample);
-    return sum / 6;
+    const std::uint64_t average = sum / 6;
+    return speedCeiling_ > 0 && average > speedCeiling_ ? speedCeiling_ : average;
 }
 
 bool DownloadProgressModel::OnStatusTick(bool isDownloading) {

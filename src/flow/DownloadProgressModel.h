@@ -40,8 +40,11 @@ public:
     const std::string& statusLine() const { return statusLine_; }
     // The current tip's text, or empty.
     std::string tipText() const;
-    // Average bytes per second of the last six seconds.
+    // Average bytes per second of the last six seconds, never above the ceiling.
     std::uint64_t averageSpeed() const;
+    // The rate limit of the run (0: none). Bytes are received no faster than it, but a tick that
+    // comes late counts more than a second's bytes; the speed shown never claims more.
+    void SetSpeedCeiling(std::uint64_t bytesPerSecond) { speedCeiling_ = bytesPerSecond; }
 
     void ChooseTip(int key, float ratio);
 
@@ -57,5 +60,6 @@ private:
     std::array<std::int64_t, 6> speedSamples_{};
     int sampleIndex_ = 0;
     bool sized_ = false;  // a progress report arrived since the last Reset
+    std::uint64_t speedCeiling_ = 0;
     std::string statusLine_;
 };

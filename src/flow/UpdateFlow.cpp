@@ -4,6 +4,7 @@
 #include "base/FileUtilities.h"
 #include "base/Trace.h"
 #include "download/DownloaderTaskDispatcher.h"
+#include "download/RateLimiter.h"
 #include "flow/ProgressStageTable.h"
 #include "flow/StageTexts.h"
 #include "notice/DeviceId.h"
@@ -41,8 +42,11 @@ void PostCopy(ProgressStatePoster& poster, int state, const ResourceManagerProgr
     poster.Post(state, info ? info->Clone() : nullptr);
 }
 
-void PostNotice(ProgressStatePoster& poster, const std::string& address, int result) {
-    poster.Post(NoticeResultArrived, std::make_unique<LauncherNoticeUpgradeInfo>(address, result));
+void PostNotice(ProgressStatePoster& poster,
+                const std::string& address,
+                int result,
+                const std::vector<std::string>& mirrors = {}) {
+    poster.Post(NoticeResultArrived, std::make_unique<LauncherNoticeUpgradeInfo>(address, result, mirrors));
 }
 
 }  // namespace
@@ -55,12 +59,16 @@ UpdateFlow::UpdateFlow(UpdateView& view, UpdateClock& clock, ProgressStatePoster
     : view_(view),
       clock_(clock),
       settings_(std::move(settings)),
+      rateLimit_(settings_.rateLimit > 0 ? std::make_shared<RateLimiter>(settings_.rateLimit) : nullptr),
       poster_(std::make_shared<ProgressStatePoster>(std::move(delivery))),
       noticeRequest_(settings_.noticeUrl) {
-    noticeRequest_.SetTimings(settings_.noticeTimings);
-    noticeRequest_.SetNoticeCallback([poster = poster_](const std::string& address, RequestNoticeResult result) {
-        PostNotice(*poster, address, result);
-    });
+    DownloadTimings noticeTimings = settings_.noticeTimings;
+    noticeTimings.rateLimit = rateLimit_;
+    noticeRequest_.SetTimings(noticeTimings);
+    progress_.SetSpeedCeiling(settings_.rateLimit);
+    noticeRequest_.SetNoticeCallback(
+        [poster = poster_](const std::string& address, RequestNoticeResult result,
+                           const std::vector<std::string>& mirrors) { PostNotice(*poster, address, result, mirrors); });
     noticeRequest_.SetAttemptCallback([poster = poster_](int attempt, int maxAttempts) {
         poster->Post(NoticeAttemptBegin, std::make_unique<NoticeAttemptInfo>(attempt, maxAttempts));
     });
@@ -70,16 +78,21 @@ UpdateFlow::UpdateFlow(UpdateView& view, UpdateClock& clock, ProgressStatePoster
     services_.requestNotice = [this](std::unique_ptr<NoticeRequestParams> params) {
         return noticeRequest_.Start(std::move(params));
     };
-    services_.startUpdateCheck = [poster = poster_, check = settings_.checkInstalledFiles](
+    services_.startUpdateCheck = [poster = poster_, check = settings_.checkInstalledFiles, limit = rateLimit_](
                                      const std::string& launcherRoot, const std::string& gameRoot,
-                                     const std::string& address) {
+                                     const std::string& address, const std::vector<std::string>& mirrors) {
+        // The CDN's transfers share the limit with the address request.
+        CCDNResourceDownloader& downloader = CCDNResourceDownloader::GetInstance();
+        DownloadTimings timings = downloader.timings();
+        timings.rateLimit = limit;
+        downloader.SetTimings(timings);
         CResourceManager& manager = CResourceManager::GetInstance();
         manager.SetCheckInstalledFiles(check);
         manager.SetProgressCallback(
             [poster](ResourceManagerProgressState state, const ResourceManagerProgressInfoBase* info) {
                 PostCopy(*poster, state, info);
             });
-        manager.Init(launcherRoot, gameRoot, address);
+        manager.Init(launcherRoot, gameRoot, address, mirrors);
     };
     services_.measureDiskSpace = CheckDiskSpace;
     services_.continueAfterDiskCheck = [] {
@@ -179,8 +192,10 @@ std::string UpdateFlow::GameRootFolder() {
     return gameRoot_;
 }
 
-void UpdateFlow::PostNoticeResult(const std::string& address, RequestNoticeResult result) {
-    PostNotice(*poster_, address, result);
+void UpdateFlow::PostNoticeResult(const std::string& address,
+                                  RequestNoticeResult result,
+                                  const std::vector<std::string>& mirrors) {
+    PostNotice(*poster_, address, result, mirrors);
 }
 
 void UpdateFlow::PostProgressState(int state, const ResourceManagerProgressInfoBase* info) {
@@ -190,7 +205,7 @@ void UpdateFlow::PostProgressState(int state, const ResourceManagerProgressInfoB
 void UpdateFlow::RequestUpdateAddress() {
     progress_.SetProgressRatio(0);
     if (!settings_.configUrl.empty()) {
-        OnNoticeResult(settings_.configUrl, NoticeResultSuccess);
+        OnNoticeResult(settings_.configUrl, NoticeResultSuccess, settings_.mirrorUrls);
         return;
     }
     auto params = std::make_unique<NoticeRequestParams>();
@@ -206,7 +221,7 @@ void UpdateFlow::RequestUpdateAddress() {
         PostNotice(*poster_, std::string(), NoticeResultRequestError);
 }
 
-void UpdateFlow::OnNoticeResult(const std::string& address, int result) {
+void UpdateFlow::OnNoticeResult(const std::string& address, int result, const std::vector<std::string>& mirrors) {
     progress_.SetProgressRatio(0);
     if (result != NoticeResultSuccess) {
         const std::string text = NoticeFailureText(result);
@@ -217,7 +232,7 @@ void UpdateFlow::OnNoticeResult(const std::string& address, int result) {
     }
     progress_.Reset();
     isDownloading_ = false;
-    services_.startUpdateCheck(LauncherRoot(), GameRootFolder(), address);
+    services_.startUpdateCheck(LauncherRoot(), GameRootFolder(), address, mirrors);
 }
 
 void UpdateFlow::OnProgressState(int state, const ResourceManagerProgressInfoBase* record) {
@@ -274,7 +289,7 @@ void UpdateFlow::OnProgressState(int state, const ResourceManagerProgressInfoBas
             break;
         case StageAction::NoticeAnswer:
             if (const auto* info = dynamic_cast<const LauncherNoticeUpgradeInfo*>(record))
-                OnNoticeResult(info->text, info->result);
+                OnNoticeResult(info->text, info->result, info->mirrors);
             break;
         case StageAction::NoticeAttempt:
             if (const auto* info = dynamic_cast<const NoticeAttemptInfo*>(record))
@@ -397,7 +412,7 @@ void UpdateFlow::RestartLauncher() {
         std::string folder;
         int errorCode = 0;
         if (ParentFolder(program, folder) &&
-            services_.startProcess(program, folder, kRebootParameter, errorCode, environment)) {
+            services_.startProcess(program, folder, WithCarriedKeys(kRebootParameter), errorCode, environment)) {
             view_.ShowStage(kRestartSucceededText);
             End(UpdateOutcome::LauncherRestarted);
             return;

@@ -30,6 +30,7 @@
 #include "flow/UpdateView.h"
 #include "notice/TKNoticeRequest.h"
 #include "resources/ResourceManagerProgressInfo.h"
+#include "shell/CommandLine.h"
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +42,7 @@
 #include <vector>
 
 struct ProgressStageRow;
+class RateLimiter;
 
 class UpdateFlow {
 public:
@@ -70,8 +72,12 @@ public:
         // player what was repaired before the game starts.
         bool checkInstalledFiles = false;
         // Not empty: the CDN config's address; every run starts from it without asking the
-        // update-address service.
+        // update-address service. `mirrorUrls`: config addresses of CDNs that serve the same files.
         std::string configUrl;
+        std::vector<std::string> mirrorUrls;
+        // Bytes per second all the run's transfers may receive together; 0: no limit. The
+        // launcher's LIMIT_RATE key unless a face sets it.
+        std::uint64_t rateLimit = CommandLineRateLimit();
         // The update-address service's base URL, and the waits of its request.
         std::string noticeUrl;
         DownloadTimings noticeTimings;
@@ -87,8 +93,12 @@ public:
         // Starts the update-address request, whose answer arrives as report 18; false when it
         // could not be started.
         std::function<bool(std::unique_ptr<NoticeRequestParams> params)> requestNotice;
-        // Hands the address to the resource manager, whose reports then arrive through the poster.
-        std::function<void(const std::string& launcherRoot, const std::string& gameRoot, const std::string& address)>
+        // Hands the address (and the other CDNs that serve the same files) to the resource manager,
+        // whose reports then arrive through the poster.
+        std::function<void(const std::string& launcherRoot,
+                           const std::string& gameRoot,
+                           const std::string& address,
+                           const std::vector<std::string>& mirrors)>
             startUpdateCheck;
         // The free space of the game root's filesystem against a download's total size.
         std::function<DiskSpaceVerdict(const std::string& gameRoot, std::uint64_t totalBytes)> measureDiskSpace;
@@ -130,14 +140,16 @@ public:
     // Every report, on the flow's thread; `record` stays the caller's.
     void OnProgressState(int state, const ResourceManagerProgressInfoBase* record);
     // Callbacks for worker threads: they post a copy (PostProgressState) or a new record.
-    void PostNoticeResult(const std::string& address, RequestNoticeResult result);
+    void PostNoticeResult(const std::string& address,
+                          RequestNoticeResult result,
+                          const std::vector<std::string>& mirrors = {});
     void PostProgressState(int state, const ResourceManagerProgressInfoBase* info);
 
     // The start of every run and of every retry: asks the update-address service again (or goes
     // straight to the check of the given config).
     void RequestUpdateAddress();
     // The service's answer (report 18).
-    void OnNoticeResult(const std::string& address, int result);
+    void OnNoticeResult(const std::string& address, int result, const std::vector<std::string>& mirrors = {});
     // Report 7: makes sure the game root's filesystem has room for `totalBytes`, asking while it
     // has not, then lets the resource manager go on. Ends the run when the player gives up or the
     // space cannot be measured.
@@ -188,6 +200,7 @@ private:
     UpdateView& view_;
     UpdateClock& clock_;
     const Settings settings_;
+    std::shared_ptr<RateLimiter> rateLimit_;  // shared by every transfer of the flow's runs; null: none
     std::shared_ptr<ProgressStatePoster> poster_;
     TKNoticeRequest noticeRequest_;
     Services services_;

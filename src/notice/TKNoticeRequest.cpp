@@ -160,12 +160,13 @@ RequestNoticeResult TKNoticeRequest::InterpretAnswer(const std::string& body,
 
 void TKNoticeRequest::OnResponse(std::string body, int result) {
     std::string address;
-    RequestNoticeResult outcome = InterpretAnswer(body, result, address);
+    std::vector<std::string> mirrors;
+    RequestNoticeResult outcome = InterpretAnswer(body, result, address, &mirrors);
     NoticeCallback callback;
     {
         std::lock_guard<std::mutex> guard(callbackLock_);
         callback = callback_;
     }
     if (callback)
-        callback(address, outcome);
+        callback(address, outcome, mirrors);
 }

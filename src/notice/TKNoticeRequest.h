@@ -24,11 +24,14 @@ struct NoticeRequestParams : AsyncHttpRequest::Parameters {
 
 // Asks the update-address service where the CDN is: one POST of a small JSON document (form
 // header set, 5 attempts) to the service's base URL; the answer's last "pkg" entry names the
-// config address. Answers longer than 1 MiB are refused as they arrive (result 4). The callback runs on the download
-// worker thread, exactly once per exchange, with the address (empty unless the result is 1) and the result.
+// config address; the answer's other "pkg" entries name mirrors of that CDN. Answers longer than 1 MiB are
+// refused as they arrive (result 4). The callback runs on the download worker thread, exactly once per
+// exchange, with the address (empty unless the result is 1), the result and the mirrors.
 class TKNoticeRequest : public AsyncHttpRequest {
 public:
-    using NoticeCallback = std::function<void(const std::string& address, RequestNoticeResult result)>;
+    // `mirrors`: the other CDNs the answer named (see InterpretAnswer); empty unless the result is 1.
+    using NoticeCallback = std::function<
+        void(const std::string& address, RequestNoticeResult result, const std::vector<std::string>& mirrors)>;
     using AttemptCallback = std::function<void(int attempt, int maxAttempts)>;
 
     // `serviceUrl` is the base URL of the service (scheme, host, port; no path).

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the resource manager reports to the update controller. The value travels with every
 // report; the window message of the controller carries it as its first parameter.
@@ -78,10 +79,12 @@ struct NoticeAttemptInfo : ResourceManagerProgressInfoBase {
 };
 
 struct LauncherNoticeUpgradeInfo : ResourceManagerProgressInfoBase {
-    LauncherNoticeUpgradeInfo(std::string address, int noticeResult) : text(std::move(address)), result(noticeResult) {}
+    LauncherNoticeUpgradeInfo(std::string address, int noticeResult, std::vector<std::string> otherCdns = {})
+        : text(std::move(address)), result(noticeResult), mirrors(std::move(otherCdns)) {}
     std::unique_ptr<ResourceManagerProgressInfoBase> Clone() const override {
         return std::make_unique<LauncherNoticeUpgradeInfo>(*this);
     }
-    std::string text;  // the CDN address the update-address service returned
-    int result;        // RequestNoticeResult
+    std::string text;                  // the CDN address the update-address service returned
+    int result;                        // RequestNoticeResult
+    std::vector<std::string> mirrors;  // the config addresses of the other CDNs it named
 };

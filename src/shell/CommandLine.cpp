@@ -39,3 +39,18 @@ bool IsLauncherReboot() {
     std::string value;
     return GetCommandLineValue(kRebootKey, value) && EqualsIgnoringAsciiCase(value, "TRUE");
 }
+
+std::uint64_t CommandLineRateLimit() {
+    std::string value;
+    std::uint64_t bytesPerSecond = 0;
+    if (GetCommandLineValue(kLimitRateKey, value) && !ParseByteSize(value, bytesPerSecond))
+        bytesPerSecond = 0;
+    return bytesPerSecond;
+}
+
+std::string WithCarriedKeys(const std::string& parameters) {
+    std::string value;
+    if (!GetCommandLineValue(kLimitRateKey, value) || value.empty())
+        return parameters;
+    return parameters + " " + kLimitRateKey + "=" + EncodeParameterValue(value);
+}

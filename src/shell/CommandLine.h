@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // KEY=value tokens of a command line. Keys compare without regard to ASCII letter case; the
@@ -16,3 +17,10 @@ bool HasCommandLineFlag(const std::string& commandLine, const std::string& flag)
 bool IsRepairRequested();
 // LAUNCHER_REBOOT=TRUE in any letter case: this start is a launcher restart.
 bool IsLauncherReboot();
+// LIMIT_RATE=<size> (curl's size syntax, 5M for 5 MiB/s): the bytes per second this process may
+// receive over all its transfers together; 0 (no limit) when the key is absent or not a size.
+std::uint64_t CommandLineRateLimit();
+// `parameters` followed by this process's own KEY=value tokens that a restarted launcher keeps
+// (LIMIT_RATE): what the launcher passes to the entrance program, and the entrance program to the
+// launcher it starts.
+std::string WithCarriedKeys(const std::string& parameters);

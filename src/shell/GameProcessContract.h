@@ -15,6 +15,9 @@ inline constexpr const char* kEntranceExecutableName = "tolm-entrance";
 
 inline constexpr const char* kRebootKey = "LAUNCHER_REBOOT";
 inline constexpr const char* kEntranceKey = "ENTRANCE";
+// The player's ceiling on the bytes per second a run receives, in curl's size syntax (LIMIT_RATE=5M);
+// kept across a launcher restart.
+inline constexpr const char* kLimitRateKey = "LIMIT_RATE";
 // Parameter text of the entrance program (and of the launcher it restarts).
 inline constexpr const char* kRebootParameter = "LAUNCHER_REBOOT=TRUE";
 inline constexpr const char* kPlatformNumber = "1";

@@ -1,7 +1,9 @@
 #include "download/DownloadTextProcessor.h"
 #include "download/HttpTransfer.h"
+#include "download/MirrorSet.h"
 #include "support/CapturedOutput.h"
 #include "support/GzipData.h"
+#include "support/NginxServer.h"
 #include "support/RawHttpServer.h"
 #include "support/RecordingProcessor.h"
 #include "support/TestFolders.h"
@@ -338,6 +340,47 @@ TEST_F(HttpTransferTest, AResumedRangeAnsweredWithOtherBytesNeverReachesTheProce
         EXPECT_EQ(processor.Calls().find('R'), std::string::npos);
         EXPECT_EQ(processor.Calls().substr(processor.Calls().size() - 2), "HF");
     }
+}
+
+TEST_F(HttpTransferTest, AFailingServerHandsItsRangeToAMirrorAtOnceWithTheBytesHeld) {
+    const std::string file = testsupport::RandomBytes(64 * 1024, 6);
+    TestHttpServer mirror;
+    mirror.Serve("/cdn/pkg", Route{file});
+    testsupport::ReservedPort refusing;  // bound, never listening: every connection is refused
+    ASSERT_NE(refusing.port(), 0);
+    TestHttpServer cutting;
+    Route cut{file};
+    cut.cutAfter = 20000;
+    cut.cutTimes = 1000;
+    cutting.Serve("/cdn/pkg", cut);
+    const struct {
+        const char* name;
+        std::string first;  // the first server's address prefix
+        const char* rangeOnMirror;
+    } cases[] = {
+        {"refusing connections", "http://127.0.0.1:" + std::to_string(refusing.port()) + "/cdn/", "bytes=1000-60999"},
+        {"cutting every answer", cutting.Url("/cdn/"), "bytes=21000-60999"},
+    };
+    DownloadTimings timings = FastTimings();
+    timings.retryPause = std::chrono::seconds(60);  // only a server tried before waits for it
+    transfer.SetTimings(timings);
+    transfer.SetMaxAttempts(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t mirrorRequests = mirror.RequestCount();
+        MirrorSet servers({{c.first}, {mirror.Url("/cdn/")}});
+        transfer.SetMirrors(&servers);
+        RecordingProcessor processor;
+        processor.resumable = true;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(Get(c.first + "pkg", processor, 1000, 60000), 200);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_EQ(transfer.servedMirror(), 1u);
+        EXPECT_EQ(processor.Body(), file.substr(1000, 60000));
+        ASSERT_EQ(mirror.RequestCount(), mirrorRequests + 1);
+        EXPECT_EQ(mirror.Requests().back().Header("Range"), c.rangeOnMirror);
+    }
+    EXPECT_EQ(cutting.RequestCount(), 1u);
 }
 
 TEST_F(HttpTransferTest, ProcessorRefusalsGiveTheirCodesOnEveryAttempt) {

@@ -20,7 +20,7 @@ using testsupport::TestHttpServer;
 class Outcome {
 public:
     TKNoticeRequest::NoticeCallback Callback() {
-        return [this](const std::string& address, RequestNoticeResult result) {
+        return [this](const std::string& address, RequestNoticeResult result, const std::vector<std::string>&) {
             std::lock_guard<std::mutex> guard(mutex_);
             outcomes_.push_back({address, result});
             arrived_.notify_all();
@@ -168,6 +168,30 @@ TEST(TKNoticeRequestTest, AnswerRules) {
         std::string address = "stale";
         EXPECT_EQ(TKNoticeRequest::InterpretAnswer(c.body, c.transfer, address), c.result) << c.label;
         EXPECT_EQ(address, c.address) << c.label;
+    }
+}
+
+TEST(TKNoticeRequestTest, TheOtherPkgAddressesAreMirrorsOfTheChosenOne) {
+    const struct {
+        const char* label;
+        std::string body;
+        std::vector<std::string> mirrors;
+    } cases[] = {
+        {"in the answer's order",
+         R"({"resdata":[{"Type":"pkg","URL":"a"},{"Type":"pkg","URL":"b"},{"Type":"pkg","URL":"c"}]})",
+         {"a", "b"}},
+        {"without repeats, empty ones or the chosen one",
+         R"({"resdata":[{"Type":"pkg","URL":"c"},{"Type":"pkg","URL":""},{"Type":"pkg","URL":"a"},)"
+         R"({"Type":"pkg","URL":"a"},{"Type":"other","URL":"x"},{"Type":"pkg","URL":"c"}]})",
+         {"a"}},
+        {"one CDN alone", R"({"resdata":[{"Type":"pkg","URL":"a"}]})", {}},
+        {"none when the chosen one is empty", R"({"resdata":[{"Type":"pkg","URL":"a"},{"Type":"pkg","URL":""}]})", {}},
+    };
+    for (const auto& c : cases) {
+        std::string address;
+        std::vector<std::string> mirrors = {"stale"};
+        TKNoticeRequest::InterpretAnswer(c.body, 200, address, &mirrors);
+        EXPECT_EQ(mirrors, c.mirrors) << c.label;
     }
 }
 

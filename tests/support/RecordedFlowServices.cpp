@@ -9,8 +9,8 @@ void RecordedFlowServices::Record(UpdateFlow::Services& services) {
         return noticeStarts;
     };
     services.startUpdateCheck = [this](const std::string& launcherRoot, const std::string& gameRoot,
-                                       const std::string& address) {
-        updateChecks.push_back({launcherRoot, gameRoot, address});
+                                       const std::string& address, const std::vector<std::string>& mirrors) {
+        updateChecks.push_back({launcherRoot, gameRoot, address, mirrors});
     };
     services.measureDiskSpace = [this](const std::string& gameRoot, std::uint64_t total) {
         measuredRoots.push_back(gameRoot);

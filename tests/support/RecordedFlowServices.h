@@ -13,6 +13,7 @@ struct UpdateCheckCall {
     std::string launcherRoot;
     std::string gameRoot;
     std::string address;
+    std::vector<std::string> mirrors;
 };
 
 // What an update flow asks of the world beyond its view, recorded instead of done: the address

@@ -8,6 +8,14 @@
 
 namespace {
 
+// The process's command line as a launcher started with `argv` has it.
+void SetCommandLine(const std::vector<const char*>& argv) {
+    std::vector<char*> args;
+    for (const char* arg : argv)
+        args.push_back(const_cast<char*>(arg));
+    platform::SetCommandLine(static_cast<int>(args.size()), args.data());
+}
+
 TEST(CommandLineTest, FindsTheFirstMatchingKeyAndDecodesItsValue) {
     const struct {
         const char* commandLine;
@@ -53,12 +61,32 @@ TEST(CommandLineTest, RebootKeyAndRepairFlagAreReadFromTheProcessCommandLine) {
         {{"/p/Tolmqrvo", "--repair=1", "--repairs", "--REPAIR", "repair"}, false, false},
     };
     for (const auto& c : cases) {
-        std::vector<char*> args;
-        for (const char* arg : c.argv)
-            args.push_back(const_cast<char*>(arg));
-        platform::SetCommandLine(static_cast<int>(args.size()), args.data());
+        SetCommandLine(c.argv);
         EXPECT_EQ(IsLauncherReboot(), c.reboot) << platform::CommandLineText();
         EXPECT_EQ(IsRepairRequested(), c.repair) << platform::CommandLineText();
+    }
+    platform::SetCommandLine(0, nullptr);
+}
+
+TEST(CommandLineTest, TheRateLimitIsReadInCurlsSyntaxAndCarriedToTheNextLauncher) {
+    const struct {
+        std::vector<const char*> argv;
+        std::uint64_t limit;
+        const char* carried;  // what a restart passes on after "LAUNCHER_REBOOT=TRUE"
+    } cases[] = {
+        {{"/p/Tolmqrvo", "LIMIT_RATE=5M"}, 5u << 20, " LIMIT_RATE=5M"},
+        {{"/p/Tolmqrvo", "limit_rate=750k", "ENTRANCE=/x"}, 750u << 10, " LIMIT_RATE=750k"},
+        {{"/p/Tolmqrvo", "LIMIT_RATE=4096"}, 4096, " LIMIT_RATE=4096"},
+        {{"/p/Tolmqrvo"}, 0, ""},
+        // Not a size: no limit, and the next launcher is told the same text.
+        {{"/p/Tolmqrvo", "LIMIT_RATE=fast"}, 0, " LIMIT_RATE=fast"},
+        {{"/p/Tolmqrvo", "LIMIT_RATE="}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SetCommandLine(c.argv);
+        EXPECT_EQ(CommandLineRateLimit(), c.limit) << platform::CommandLineText();
+        EXPECT_EQ(WithCarriedKeys("LAUNCHER_REBOOT=TRUE"), std::string("LAUNCHER_REBOOT=TRUE") + c.carried)
+            << platform::CommandLineText();
     }
     platform::SetCommandLine(0, nullptr);
 }

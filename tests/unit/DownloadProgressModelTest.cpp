@@ -97,4 +97,22 @@ TEST(DownloadProgressModelTest, SpeedIsTheSixSecondAverage) {
     EXPECT_EQ(model.statusLine(), "下载进度:1.14MB/5.72MB");
 }
 
+TEST(DownloadProgressModelTest, WithARateLimitTheSpeedShownNeverPassesIt) {
+    DownloadProgressModel model;
+    model.SetSpeedCeiling(100000);
+    model.OnProgress(0, 6000000);
+    model.OnStatusTick(true);
+    // A late tick counted 1.5 s of bytes received at the limit.
+    for (std::int64_t done : {150000, 250000, 350000, 450000, 550000, 650000}) {
+        model.OnProgress(done, 6000000);
+        ASSERT_TRUE(model.OnStatusTick(true));
+    }
+    EXPECT_EQ(model.averageSpeed(), 100000u);
+    EXPECT_EQ(model.statusLine().rfind("速度:98KB/秒", 0), 0u) << model.statusLine();
+    // Slower than the limit, the measured speed shows.
+    model.OnProgress(650000, 6000000);
+    model.OnStatusTick(true);
+    EXPECT_LT(model.averageSpeed(), 100000u);
+}
+
 }  // namespace

@@ -93,4 +93,37 @@ TEST(TextConversionsTest, IntToText) {
     EXPECT_EQ(IntToText(-2147483647 - 1), "-2147483648");
 }
 
+TEST(TextConversionsTest, ParseByteSizeReadsCurlsSizes) {
+    const struct {
+        const char* text;
+        bool parsed;
+        std::uint64_t bytes;
+    } cases[] = {
+        {"2048", true, 2048},
+        {"0", true, 0},
+        {"5M", true, 5u << 20},
+        {"5m", true, 5u << 20},
+        {"200K", true, 200u << 10},
+        {"3g", true, 3ull << 30},
+        {"1T", true, 1ull << 40},
+        {"2P", true, 2ull << 50},
+        {"512B", true, 512},
+        {"8192P", true, 1ull << 63},  // the largest count
+        {"8193P", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"M", false, 0},
+        {"5MB", false, 0},
+        {"5 M", false, 0},
+        {"-5M", false, 0},
+        {"1.5M", false, 0},
+        {"5X", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t bytes = 7;
+        EXPECT_EQ(ParseByteSize(c.text, bytes), c.parsed) << c.text;
+        EXPECT_EQ(bytes, c.parsed ? c.bytes : 7u) << c.text;
+    }
+}
+
 }  // namespace

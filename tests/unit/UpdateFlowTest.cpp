@@ -285,6 +285,22 @@ TEST_F(UpdateFlowTest, ASuccessfulAnswerResetsTheCountersAndStartsTheCheckBelowT
     EXPECT_EQ(updateChecks[0].address, "http://127.0.0.1:1/c/v1.txt");
 }
 
+TEST_F(UpdateFlowTest, TheOtherCdnsOfTheAnswerOrOfTheConsoleReachTheCheck) {
+    Make();
+    Deliver(NoticeResultArrived,
+            std::make_unique<LauncherNoticeUpgradeInfo>(
+                "http://a/c/v1.txt", 1, std::vector<std::string>{"http://b/c/v1.txt", "http://c/v1.txt"}));
+    ASSERT_EQ(updateChecks.size(), 1u);
+    EXPECT_EQ(updateChecks[0].mirrors, (std::vector<std::string>{"http://b/c/v1.txt", "http://c/v1.txt"}));
+
+    UpdateFlow::Settings console = ConsoleSettings("http://a/c/v1.txt");
+    console.mirrorUrls = {"http://b/c/v1.txt"};
+    Make(console).Start();
+    ASSERT_EQ(updateChecks.size(), 2u);
+    EXPECT_EQ(updateChecks[1].address, "http://a/c/v1.txt");
+    EXPECT_EQ(updateChecks[1].mirrors, std::vector<std::string>{"http://b/c/v1.txt"});
+}
+
 // ---- retry or quit ----------------------------------------------------------------------------------
 
 TEST_F(UpdateFlowTest, AFailureAsksRetryOrQuitAndRetryStartsOverFromTheAddressRequest) {
@@ -469,6 +485,22 @@ TEST_F(UpdateFlowTest, TheRestartBeginsASecondAfterTheNoticeIsAcknowledged) {
             EXPECT_EQ(view.log, (ViewLog{"stage 重启Launcher失败，参数错误", "notify 重启Launcher失败，参数错误",
                                          EndEntry(UpdateOutcome::RestartFailed)}));
     }
+}
+
+TEST_F(UpdateFlowTest, TheLaunchersRateLimitComesFromItsCommandLineAndGoesToTheEntranceProgram) {
+    std::string entrance = "ENTRANCE=/opt/tolm/tolm-entrance";
+    std::string limit = "LIMIT_RATE=2M";
+    char program[] = "Tolmqrvo";
+    char* argv[] = {program, entrance.data(), limit.data(), nullptr};
+    platform::SetCommandLine(3, argv);
+    EXPECT_EQ(WindowSettings().rateLimit, 2u << 20);
+    EXPECT_EQ(ConsoleSettings().rateLimit, 2u << 20) << "a face that sets none keeps the key's";
+
+    Make();
+    Deliver(LauncherUpdateDone);
+    flow->OnTimer(UpdateFlow::RestartLauncherTimer);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].parameters, "LAUNCHER_REBOOT=TRUE LIMIT_RATE=2M");
 }
 
 std::vector<std::string> LaunchLogPayloads() {

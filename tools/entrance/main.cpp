@@ -6,6 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/Process.h"
 #include "resources/LauncherJournalApplier.h"
+#include "shell/CommandLine.h"
 #include "shell/EntranceProgram.h"
 #include "shell/GameProcessContract.h"
 #include "shell/InstallLocations.h"
@@ -17,12 +18,13 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: tolm-entrance [LAUNCHER_REBOOT=TRUE] [--root DIR] [--apply-only]\n"
+    "Usage: tolm-entrance [LAUNCHER_REBOOT=TRUE] [LIMIT_RATE=SIZE] [--root DIR] [--apply-only]\n"
     "\n"
     "Applies the launcher journal DIR/launcher.tmp (default: the game root) when it is complete,\n"
     "deletes it, and starts DIR/Tolmqrvo with \"LAUNCHER_REBOOT=TRUE ENTRANCE=<this program>\".\n"
     "When that launcher cannot start, the launcher that started this program (or the per-user\n"
     "copy) is started with \"LAUNCHER_REBOOT=TRUE RESTART_FAILED=<error number>\" to tell the player.\n"
+    "LIMIT_RATE, when given, is passed on to the launcher started.\n"
     "--apply-only applies and exits. Exit status: 0 done, 1 the journal could not be applied,\n"
     "2 bad arguments, 3 the launcher could not be started.\n";
 
@@ -34,7 +36,7 @@ void StartLauncherToReport(const std::string& failedLauncher, int errorCode) {
         std::string folder;
         int code = 0;
         if (launcher.empty() || launcher == failedLauncher || !ParentFolder(launcher, folder) ||
-            !StartProcess(launcher, folder, FormatRestartFailedParameters(errorCode), code))
+            !StartProcess(launcher, folder, WithCarriedKeys(FormatRestartFailedParameters(errorCode)), code))
             continue;
         std::fprintf(stderr, "tolm-entrance: started %s to report it\n", launcher.c_str());
         return;
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
 
     std::string launcher = LauncherExecutablePath(root);
     int code = 0;
-    if (!StartProcess(launcher, root, FormatRestartParameters(GetModulePath()), code)) {
+    if (!StartProcess(launcher, root, WithCarriedKeys(FormatRestartParameters(GetModulePath())), code)) {
         std::fprintf(stderr, "tolm-entrance: cannot start %s: %s\n", launcher.c_str(),
                      std::generic_category().message(code).c_str());
         StartLauncherToReport(launcher, code);

@@ -20,6 +20,8 @@ UpdateFlow::Settings ConsoleSettings(const HeadlessUpdateOptions& options) {
     settings.handOver = false;
     settings.checkInstalledFiles = options.checkFiles;
     settings.configUrl = options.configUrl;
+    settings.mirrorUrls = options.mirrorUrls;
+    settings.rateLimit = options.rateLimit;
     settings.noticeUrl = options.noticeUrl;
     settings.noticeTimings = options.timings;
     return settings;

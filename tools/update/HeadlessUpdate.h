@@ -5,9 +5,11 @@
 #include "flow/UpdateFlow.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 // The update check without windows: the update flow with a console face. It asks the
 // update-address service (unless the config address is given), then follows the resource
@@ -22,11 +24,13 @@
 // Threads: Run's thread runs the flow and drains the queue its poster delivers into; the notice
 // request and the download workers only push onto that queue.
 struct HeadlessUpdateOptions {
-    std::string root;         // the game root, with its separator
-    std::string configUrl;    // empty: ask the update-address service
-    std::string noticeUrl;    // the service's base URL
-    DownloadTimings timings;  // the product's waits unless an operator shortens the retry pause
-    bool checkFiles = false;  // hash the installed files first and fetch the damaged ones (repair)
+    std::string root;                     // the game root, with its separator
+    std::string configUrl;                // empty: ask the update-address service
+    std::vector<std::string> mirrorUrls;  // config addresses of CDNs serving the same files
+    std::uint64_t rateLimit = 0;          // bytes per second over all transfers; 0: no limit
+    std::string noticeUrl;                // the service's base URL
+    DownloadTimings timings;              // the product's waits unless an operator shortens the retry pause
+    bool checkFiles = false;              // hash the installed files first and fetch the damaged ones (repair)
 };
 
 enum HeadlessUpdateExit : int {

@@ -4,6 +4,7 @@
 
 #include "base/FileUtilities.h"
 #include "base/Minisign.h"
+#include "base/TextConversions.h"
 #include "notice/UpdateServers.h"
 #include "platform/DebugOutput.h"
 #include "platform/Process.h"
@@ -17,8 +18,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: tolm-update [--root DIR] [--cdn CONFIG_URL | --notice-url URL] [--verify] [--retry-pause MS]\n"
-    "                   [--trusted-key PUBLIC_KEY_FILE]... [--trace]\n"
+    "Usage: tolm-update [--root DIR] [--cdn CONFIG_URL... | --notice-url URL] [--verify] [--retry-pause MS]\n"
+    "                   [--limit-rate SIZE] [--trusted-key PUBLIC_KEY_FILE]... [--trace]\n"
     "\n"
     "Brings the game below DIR (default: the launcher's game root) up to date: asks the\n"
     "update-address service (--notice-url, else $TOLM_NOTICE_URL, else the built-in address) where\n"
@@ -27,6 +28,11 @@ const char kUsage[] =
     "config lists and fetches again the ones that are missing or differ (a repair). Progress goes\n"
     "to standard error; --trace also writes the debug trace to standard output. --retry-pause\n"
     "sets the pause between two attempts of a request (default 5000 ms).\n"
+    "\n"
+    "--cdn given several times names CDNs that serve the same files: the first is asked first,\n"
+    "the others are its mirrors (as the service's other \"pkg\" entries are). --limit-rate keeps\n"
+    "everything the update receives together under SIZE bytes per second, in curl's syntax\n"
+    "(K, M, G suffixes, 1024 based: 5M).\n"
     "\n"
     "--trusted-key trusts a publisher's minisign public key (.pub file) besides those built in. With\n"
     "any key trusted, the config is used only when CONFIG_URL.minisig is that key's signature of it\n"
@@ -40,7 +46,8 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(argc, argv);
-    ToolArguments args({"--root", "--cdn", "--notice-url", "--retry-pause", "--trusted-key"}, {"--trace", "--verify"});
+    ToolArguments args({"--root", "--cdn", "--notice-url", "--retry-pause", "--trusted-key", "--limit-rate"},
+                       {"--trace", "--verify"});
     std::string error;
     if (!args.Parse(argc, argv, error) || !args.Positional().empty()) {
         std::fprintf(stderr, "tolm-update: %s\n%s", error.empty() ? "unexpected argument" : error.c_str(), kUsage);
@@ -60,7 +67,15 @@ int main(int argc, char** argv) {
         options.root = GetGameRoot();
     else
         options.root = WithTrailingSeparator(options.root);
-    options.configUrl = args.Value("--cdn");
+    std::vector<std::string> cdns = args.Values("--cdn");
+    if (!cdns.empty()) {
+        options.configUrl = cdns.front();
+        options.mirrorUrls.assign(cdns.begin() + 1, cdns.end());
+    }
+    if (args.Has("--limit-rate") && !ParseByteSize(args.Value("--limit-rate"), options.rateLimit)) {
+        std::fprintf(stderr, "tolm-update: --limit-rate takes a size such as 500K or 5M\n");
+        return 64;
+    }
     options.checkFiles = args.Has("--verify");
     options.noticeUrl = args.Value("--notice-url", NoticeServiceUrl());
     if (args.Has("--retry-pause")) {
