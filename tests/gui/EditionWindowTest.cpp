@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "StateTour.h"
 
 #include "BuildConfig.h"
 #include "ui/CCustomProgress.h"
@@ -229,6 +230,15 @@ TEST_F(EditionWindowTest, LaunchParametersCarryTheLoginValuesInBase64) {
 
 // ---- what a player sees ---------------------------------------------------------------------------
 
+// Kept when TOLM_SCREENSHOT_DIR names a folder, to look at.
+void Keep(const QImage& image, const char* name) {
+    const char* folder = std::getenv("TOLM_SCREENSHOT_DIR");
+    if (!folder || !*folder)
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromUtf8(name)), "PNG"));
+}
+
 class PlayerViewTest : public ControllerFixture {
 protected:
     QImage Picture(CSkinDialog* box = nullptr) {
@@ -243,15 +253,6 @@ protected:
             picture.Add(*box->Content());
         }
         return guitest::Picture(picture.Image());
-    }
-
-    // Kept when TOLM_SCREENSHOT_DIR names a folder, to look at.
-    static void Keep(const QImage& image, const char* name) {
-        const char* folder = std::getenv("TOLM_SCREENSHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        EXPECT_TRUE(image.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromUtf8(name)), "PNG"));
     }
 
     // Where the bar lies in a picture of the group.
@@ -320,120 +321,46 @@ TEST_F(PlayerViewTest, TheBevelledCornersStayTransparent) {
     EXPECT_GT(transparent, 0) << "the band reaches the bevelled corners";
 }
 
-// Every state a player meets, each with the lines it shows; with TOLM_SCREENSHOT_DIR set, kept as one
-// contact sheet (docs/images/launcher_states.png).
-TEST_F(PlayerViewTest, EveryStateAPlayerMeets) {
-    struct Shot {
+// Every state a player meets, each with the lines it shows (the tour tolm-skin-demo --states
+// draws its contact sheet from); with TOLM_SCREENSHOT_DIR set, kept as one contact sheet
+// (docs/images/launcher_states.png).
+TEST(PlayerView, EveryStateAPlayerMeets) {
+    const std::vector<StateShot> shots = TourLauncherStates();
+    const struct {
         const char* caption;
-        QImage picture;
+        const char* question;  // empty: none; null: one of the quit texts
+        const char* stage;
+        const char* status;
+    } expected[] = {
+        {"Waiting for the game to end", "", "等待游戏结束...", ""},
+        {"Checking against the CDN", "", "开始比对服务器资源...", ""},
+        {"The disk-space question", "/data/磁盘空间不足，无法完成此次更新，请确保释放出1.50G空间后继续",
+         "比对服务器资源完成...", ""},
+        {"Downloading, 30 %", "", "美女指挥官正在为您调配游戏资源...",
+         "速度:20.03MB/秒 预计:14秒 下载进度:120.16MB/400.54MB"},
+        {"The quit question", nullptr, "美女指挥官正在为您调配游戏资源...",
+         "速度:20.03MB/秒 预计:14秒 下载进度:120.16MB/400.54MB"},
+        {"A failed download", "加载服务器资源失败!", "加载服务器资源失败!", ""},
+        {"The launcher restart notice", "Launcher更新完成,准备重启Launcher!", "Launcher更新完成,正在重启Launcher...",
+         "下载进度:7.08MB/7.08MB"},
     };
-    std::vector<Shot> shots;
-    const auto lines = [this](const char* stage, const char* status, const char* state) {
-        EXPECT_EQ(StageText(), stage) << state;
-        EXPECT_EQ(StatusText(), status) << state;
-    };
-    const auto waitForTicks = [this] {
-        ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::StatusLineTimer, 2000));
-        ASSERT_TRUE(window->WaitForTick(CMainForegroundDialog::ProgressBarTimer, 1000));
-    };
-    // Pictures the question that `cause` opens, checks its text (null: one of the quit texts) and
-    // what stands behind it, and answers it.
-    const auto question = [&](const char* caption, const std::function<void()>& cause, const char* text,
-                              const char* stage, const char* status, int answer) {
-        QImage picture;
-        std::string shown;
-        std::string stageBehind;
-        std::string statusBehind;
-        guitest::WhenBoxOpens([&](CSkinDialog& frame) {
-            picture = Picture(&frame);
-            shown = guitest::MessageBoxOf(frame).Label()->Text();
-            stageBehind = StageText();
-            statusBehind = StatusText();
-            CSkinMessageBox& box = guitest::MessageBoxOf(frame);
-            (answer == 1 ? box.FirstButton() : box.SecondButton())->Click();
-        });
-        cause();
-        ASSERT_FALSE(picture.isNull()) << caption;
-        if (text) {
-            EXPECT_EQ(shown, text) << caption;
+    ASSERT_EQ(shots.size(), std::size(expected));
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const StateShot& shot = shots[i];
+        EXPECT_EQ(shot.caption, expected[i].caption);
+        EXPECT_FALSE(shot.picture.IsNull()) << shot.caption;
+        EXPECT_EQ(shot.stage, expected[i].stage) << shot.caption;
+        EXPECT_EQ(shot.status, expected[i].status) << shot.caption;
+        if (expected[i].question) {
+            EXPECT_EQ(shot.question, expected[i].question) << shot.caption;
         } else {
             const auto& quitTexts = QuitQuestionTexts();
-            EXPECT_NE(std::find(quitTexts.begin(), quitTexts.end(), shown), quitTexts.end()) << shown;
+            EXPECT_NE(std::find(quitTexts.begin(), quitTexts.end(), shot.question), quitTexts.end()) << shot.question;
         }
-        EXPECT_EQ(stageBehind, stage) << caption;
-        EXPECT_EQ(statusBehind, status) << caption;
-        shots.push_back({caption, picture});
-    };
-
-    // Waiting for the game: a stand-in game runs under the game's path.
-    StandInGame game(root);
-    ASSERT_TRUE(game.running());
-    window->StartFlowTimer(CMainForegroundDialog::GameWatchTimer);
-    const bool waited = WaitFor([&] { return StageText() == "等待游戏结束..."; });
-    window->StopTimer(CMainForegroundDialog::GameWatchTimer);
-    game.End();
-    ASSERT_TRUE(waited);
-    lines("等待游戏结束...", "", "waiting for the game");
-    shots.push_back({"Waiting for the game to end", Picture()});
-
-    Deliver(LocalCheckBegin);
-    Deliver(LocalCheckEnd);
-    Deliver(CdnCheckBegin);
-    lines("开始比对服务器资源...", "", "checking");
-    shots.push_back({"Checking against the CDN", Picture()});
-
-    Deliver(CdnCheckEnd);
-    diskReadings.push_back(Reading(true, 1'000'000, 1'611'613'736));
-    question(
-        "The disk-space question",
-        [this] { Deliver(DownloadSizeNotice, std::make_unique<RequestDownloadTotalSizeNoticeInfo>(1'611'613'736)); },
-        "/data/磁盘空间不足，无法完成此次更新，请确保释放出1.50G空间后继续", "比对服务器资源完成...", "", 7);
-
-    Deliver(ResourceDownloadBegin);
-    lines("美女指挥官正在为您调配游戏资源...", "正在连接下载服务器...", "download begins");
-    Deliver(DownloadProgress, std::make_unique<ResourceManagerUpdateProgressInfo>(126'000'000, 420'000'000));
-    waitForTicks();
-    shots.push_back({"Downloading, 30 %", Picture()});
-
-    question(
-        "The quit question", [this] { window->CloseButton()->Click(); }, nullptr, "美女指挥官正在为您调配游戏资源...",
-        "速度:20.03MB/秒 预计:14秒 下载进度:120.16MB/400.54MB", 7);
-
-    question(
-        "A failed download", [this] { Deliver(ResourceDownloadFailed); }, "加载服务器资源失败!", "加载服务器资源失败!",
-        "", 7);
-
-    Deliver(LauncherDownloadBegin);
-    Deliver(DownloadProgress, std::make_unique<ResourceManagerUpdateProgressInfo>(7'424'000, 7'424'000));
-    question(
-        "The launcher restart notice", [this] { Deliver(LauncherUpdateDone); }, "Launcher更新完成,准备重启Launcher!",
-        "Launcher更新完成,正在重启Launcher...", "下载进度:7.08MB/7.08MB", 1);
-    window->StopTimer(CMainForegroundDialog::RestartLauncherTimer);
-
-    const char* folder = std::getenv("TOLM_SCREENSHOT_DIR");
-    if (!folder || !*folder)
-        return;
-    // Two columns, each picture over its caption.
-    const QSize cell = shots.front().picture.size();
-    constexpr int kCaption = 34;
-    constexpr int kGap = 24;
-    const int rows = static_cast<int>((shots.size() + 1) / 2);
-    QImage sheet(kGap + 2 * (cell.width() + kGap), kGap + rows * (cell.height() + kCaption + kGap),
-                 QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(QColor(24, 28, 36));
-    QPainter painter(&sheet);
-    painter.setFont(ToQFont(MakeSkinFont(kFallbackFontFamily, 18, kFontBold, SkinFontUnit::Pixel, 1.0f)));
-    painter.setPen(QColor(227, 247, 255));
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        const int column = static_cast<int>(i % 2);
-        const int row = static_cast<int>(i / 2);
-        const QPoint at(kGap + column * (cell.width() + kGap), kGap + row * (cell.height() + kCaption + kGap));
-        painter.drawImage(at, shots[i].picture);
-        painter.drawText(QRect(at + QPoint(0, cell.height()), QSize(cell.width(), kCaption)), Qt::AlignCenter,
-                         QString::fromUtf8(shots[i].caption));
     }
-    painter.end();
-    Keep(sheet, "launcher_states.png");
+    // A question stands over the group: its pictures differ from the state behind it.
+    EXPECT_NE(guitest::Picture(shots[4].picture), guitest::Picture(shots[3].picture));
+    Keep(guitest::Picture(ContactSheet(shots)), "launcher_states.png");
 }
 
 }  // namespace

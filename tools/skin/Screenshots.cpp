@@ -12,15 +12,16 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-bool Save(const ui::Image& image, const std::string& folder, const char* name) {
+bool SavePicture(const ui::Image& image, const std::string& folder, const char* name) {
     const std::string path = WithTrailingSeparator(folder) + name;
     std::string png;
+    // The file's folder is made when missing.
     const bool saved = toolkit::EncodePng(image, png) && ReplaceFileContent(path, png);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.c_str());
     return saved;
 }
+
+namespace {
 
 ui::Image BoxPicture(CSkinDialog& frame) {
     WindowComposition picture(frame.Geometry());
@@ -45,7 +46,6 @@ ui::Image Enlarged(const ui::Image& image) {
 }  // namespace
 
 bool RenderScreenshots(const std::string& folder) {
-    CreateFolderChain(WithTrailingSeparator(folder));
     bool ok = true;
 
     DemoForeground* foreground = nullptr;
@@ -66,12 +66,12 @@ bool RenderScreenshots(const std::string& folder) {
     groupPicture.Add(*background);
     groupPicture.Add(*foreground, DemoForeground::Band());
     const ui::Image groupImage = groupPicture.Image();
-    ok &= Save(groupImage, folder, "window_group.png");
+    ok &= SavePicture(groupImage, folder, "window_group.png");
     // The progress bar at 30 % with the lines around it.
-    ok &= Save(Enlarged(groupImage.Copy(ui::Rect(310, 312, 640, 42))), folder, "progress_30.png");
+    ok &= SavePicture(Enlarged(groupImage.Copy(ui::Rect(310, 312, 640, 42))), folder, "progress_30.png");
 
     foreground->WhenBoxShown([&] {
-        ok &= Save(BoxPicture(ShownBox()), folder, "message_one_button.png");
+        ok &= SavePicture(BoxPicture(ShownBox()), folder, "message_one_button.png");
         dynamic_cast<CSkinMessageBox*>(ShownBox().Content())->FirstButton()->Click();
     });
     ShowSkinMessageBox("网络连接失败，请检查网络后重试。", nullptr, "", "", ButtonEmphasis::FirstGold, nullptr,
@@ -79,11 +79,11 @@ bool RenderScreenshots(const std::string& folder) {
 
     foreground->WhenBoxShown([&] {
         CSkinDialog& frame = ShownBox();
-        ok &= Save(BoxPicture(frame), folder, "message_two_buttons.png");
+        ok &= SavePicture(BoxPicture(frame), folder, "message_two_buttons.png");
         WindowComposition withQuestion = groupPicture;
         withQuestion.Add(frame);
         withQuestion.Add(*frame.Content());
-        ok &= Save(withQuestion.Image(), folder, "window_group_quit_question.png");
+        ok &= SavePicture(withQuestion.Image(), folder, "window_group_quit_question.png");
         dynamic_cast<CSkinMessageBox*>(frame.Content())->SecondButton()->Click();
     });
     // The quit question as closing the launcher asks it.
