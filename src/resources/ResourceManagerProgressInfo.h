@@ -23,12 +23,12 @@ enum ResourceManagerProgressState : int {
     DownloadProgress = 15,  // ResourceManagerUpdateProgressInfo
     LauncherUpdateDone = 16,
     ResourceUpdateDone = 17,
-    NoticeResultArrived = 18,  // sent by the controller itself: LauncherNoticeUpgradeInfo
+    NoticeResultArrived = 18,  // posted by the update flow itself: LauncherNoticeUpgradeInfo
     // A repair run hashes the installed files before the comparison.
     FileCheckBegin = 19,
     FileCheckProgress = 20,  // FileCheckProgressInfo, about ten times a second
     FileCheckEnd = 21,       // FileCheckProgressInfo with the final counts
-    // Sent by the controller itself: the update-address request begins an attempt.
+    // Posted by the update flow itself: the update-address request begins an attempt.
     NoticeAttemptBegin = 22,  // NoticeAttemptInfo
 };
 

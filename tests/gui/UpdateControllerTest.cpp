@@ -4,6 +4,7 @@
 #include "flow/ProgressStatePoster.h"
 #include "shell/InstallLocations.h"
 #include "shell/LaunchLog.h"
+#include "support/ProgressStateNames.h"
 #include "support/TestHttpServer.h"
 #include "support/TrackedRecord.h"
 #include "ui/CCustomProgress.h"
@@ -92,32 +93,33 @@ constexpr const char* kConnecting = "正在连接下载服务器...";
 INSTANTIATE_TEST_SUITE_P(
     States,
     ReportTableTest,
-    ::testing::Values(ReportCase{1, false, "开始校验本地资源...", "", 0.0f, false},
-                      ReportCase{2, false, "校验本地资源完成...", "", 1.0f, false},
-                      ReportCase{3, false, nullptr, "", 0.2f, false},
-                      ReportCase{4, false, nullptr, "", 0.2f, false},
-                      ReportCase{5, false, "开始比对服务器资源...", "", 0.0f, false},
-                      ReportCase{6, false, "比对服务器资源完成...", "", 1.0f, false},
-                      // A size notice without its size record, a notice answer without its record: nothing
-                      // happens but the end of the download's line.
-                      ReportCase{7, false, nullptr, "", 0.2f, false},
-                      ReportCase{18, false, nullptr, "", 0.2f, false},
-                      ReportCase{9, false, "美女指挥官正在为您调配游戏资源...", kConnecting, 0.0f, true},
-                      ReportCase{11, false, "加载Launcher资源中,请耐心等待...", kConnecting, 0.0f, true},
-                      ReportCase{13, false, nullptr, nullptr, 0.2f, false},
-                      ReportCase{14, false, nullptr, nullptr, 0.2f, false},
-                      // The repair's check; 20 and 21 without their counts move nothing but the end
-                      // fills the bar, and the check's own line stays.
-                      ReportCase{19, false, "正在校验游戏文件...", "", 0.0f, false},
-                      ReportCase{20, false, nullptr, nullptr, 0.2f, false},
-                      ReportCase{21, false, nullptr, nullptr, 1.0f, false},
-                      // An attempt of the address request without its record changes nothing.
-                      ReportCase{22, false, nullptr, nullptr, 0.2f, false},
-                      ReportCase{23, false, nullptr, nullptr, 0.2f, false},
-                      ReportCase{1000, false, nullptr, nullptr, 0.2f, false},
-                      // Half of the bytes end the tips' first sweep; the line is the status tick's.
-                      ReportCase{15, true, nullptr, nullptr, 1.0f, true}),
-    [](const ::testing::TestParamInfo<ReportCase>& row) { return "State" + std::to_string(row.param.state); });
+    ::testing::Values(
+        ReportCase{LocalCheckBegin, false, "开始校验本地资源...", "", 0.0f, false},
+        ReportCase{LocalCheckEnd, false, "校验本地资源完成...", "", 1.0f, false},
+        ReportCase{LauncherManifestBegin, false, nullptr, "", 0.2f, false},
+        ReportCase{LauncherManifestEnd, false, nullptr, "", 0.2f, false},
+        ReportCase{CdnCheckBegin, false, "开始比对服务器资源...", "", 0.0f, false},
+        ReportCase{CdnCheckEnd, false, "比对服务器资源完成...", "", 1.0f, false},
+        // A size notice without its size record, a notice answer without its record: nothing
+        // happens but the end of the download's line.
+        ReportCase{DownloadSizeNotice, false, nullptr, "", 0.2f, false},
+        ReportCase{NoticeResultArrived, false, nullptr, "", 0.2f, false},
+        ReportCase{ResourceDownloadBegin, false, "美女指挥官正在为您调配游戏资源...", kConnecting, 0.0f, true},
+        ReportCase{LauncherDownloadBegin, false, "加载Launcher资源中,请耐心等待...", kConnecting, 0.0f, true},
+        ReportCase{13, false, nullptr, nullptr, 0.2f, false},
+        ReportCase{14, false, nullptr, nullptr, 0.2f, false},
+        // The repair's check; 20 and 21 without their counts move nothing but the end
+        // fills the bar, and the check's own line stays.
+        ReportCase{FileCheckBegin, false, "正在校验游戏文件...", "", 0.0f, false},
+        ReportCase{FileCheckProgress, false, nullptr, nullptr, 0.2f, false},
+        ReportCase{FileCheckEnd, false, nullptr, nullptr, 1.0f, false},
+        // An attempt of the address request without its record changes nothing.
+        ReportCase{NoticeAttemptBegin, false, nullptr, nullptr, 0.2f, false},
+        ReportCase{23, false, nullptr, nullptr, 0.2f, false},
+        ReportCase{1000, false, nullptr, nullptr, 0.2f, false},
+        // Half of the bytes end the tips' first sweep; the line is the status tick's.
+        ReportCase{DownloadProgress, true, nullptr, nullptr, 1.0f, true}),
+    [](const ::testing::TestParamInfo<ReportCase>& row) { return testsupport::ProgressStateName(row.param.state); });
 
 // The reports that open a question or end the run: the line behind the question, or the last
 // one the player reads, says what is happening then, never what a finished step said.
@@ -332,19 +334,20 @@ TEST_P(FailureQuestionTest, QuitEndsTheProcessWithCodeZero) {
     EXPECT_TRUE(noticeRequests.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures,
-                         FailureQuestionTest,
-                         ::testing::Values(FailureCase{8, 0, "比对服务器资源失败!", 1.0f},
-                                           FailureCase{10, 0, "加载服务器资源失败!", 1.0f},
-                                           FailureCase{12, 0, "加载Launcher资源失败!", 1.0f},
-                                           FailureCase{18, 2, "无法完成游戏资源更新，未配置更新地址!", 0.0f},
-                                           FailureCase{18, 3, "无法完成游戏资源更新，解析失败!", 0.0f},
-                                           FailureCase{18, 4, "无法完成游戏资源更新，请求失败!", 0.0f},
-                                           FailureCase{18, 9, "", 0.0f}),
-                         [](const ::testing::TestParamInfo<FailureCase>& row) {
-                             return "State" + std::to_string(row.param.state) + "Result" +
-                                    std::to_string(row.param.noticeResult);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Failures,
+    FailureQuestionTest,
+    ::testing::Values(
+        FailureCase{CdnCheckFailed, 0, "比对服务器资源失败!", 1.0f},
+        FailureCase{ResourceDownloadFailed, 0, "加载服务器资源失败!", 1.0f},
+        FailureCase{LauncherDownloadFailed, 0, "加载Launcher资源失败!", 1.0f},
+        FailureCase{NoticeResultArrived, NoticeResultNoAddress, "无法完成游戏资源更新，未配置更新地址!", 0.0f},
+        FailureCase{NoticeResultArrived, NoticeResultParseError, "无法完成游戏资源更新，解析失败!", 0.0f},
+        FailureCase{NoticeResultArrived, NoticeResultRequestError, "无法完成游戏资源更新，请求失败!", 0.0f},
+        FailureCase{NoticeResultArrived, 9, "", 0.0f}),
+    [](const ::testing::TestParamInfo<FailureCase>& row) {
+        return testsupport::ProgressStateName(row.param.state) + "Result" + std::to_string(row.param.noticeResult);
+    });
 
 // The product's end of the process: "退出" on a retry question, with the services as built.
 void QuitFromTheRetryQuestion() {
