@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 DownloaderTask::DownloaderTask() = default;
@@ -152,10 +153,11 @@ void DownloaderTask::Loop() {
     }
 }
 
-void DownloaderTask::Report(const SegmentDownloadTaskInfo& segment, int result, std::size_t mirror) {
-    for (const DownloadTaskInfo& task : segment.tasks) {
+void DownloaderTask::Report(SegmentDownloadTaskInfo& segment, int result, std::size_t mirror) {
+    // A task reported before memory ran out is reported again empty, and the owner ignores it.
+    for (DownloadTaskInfo& task : segment.tasks) {
         DownloadTaskResultInfo info;
-        static_cast<DownloadTaskInfo&>(info) = task;
+        static_cast<DownloadTaskInfo&>(info) = std::move(task);
         info.result = result;
         info.mirror = mirror;
         if (OnTaskResult)
@@ -163,7 +165,7 @@ void DownloaderTask::Report(const SegmentDownloadTaskInfo& segment, int result, 
     }
 }
 
-void DownloaderTask::Serve(const SegmentDownloadTaskInfo& segment) {
+void DownloaderTask::Serve(SegmentDownloadTaskInfo& segment) {
     std::vector<DownloadDataProcessor*> processors;
     for (const DownloadTaskInfo& task : segment.tasks) {
         DownloadDataProcessor* processor = GetProcessor ? GetProcessor(task) : nullptr;

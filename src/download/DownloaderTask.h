@@ -61,8 +61,9 @@ private:
     void ThreadMain();
     void GuardedLoop();
     void Loop();
-    void Serve(const SegmentDownloadTaskInfo& segment);
-    void Report(const SegmentDownloadTaskInfo& segment, int result, std::size_t mirror = 0);
+    void Serve(SegmentDownloadTaskInfo& segment);
+    // Each task moves into its result: the segment is done with once reported.
+    void Report(SegmentDownloadTaskInfo& segment, int result, std::size_t mirror = 0);
 
     // The segment being served, kept here so that a failure unwinding out of Serve can still
     // report its tasks. Worker thread only.

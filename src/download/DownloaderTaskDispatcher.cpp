@@ -9,16 +9,17 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
-SegmentDownloadTaskInfo SegmentOf(const DownloadTaskInfo& task) {
+SegmentDownloadTaskInfo SegmentOf(DownloadTaskInfo&& task) {
     SegmentDownloadTaskInfo segment;
     segment.url = task.url;
     segment.postData = task.postData;
     segment.offset = task.offset;
     segment.length = task.length;
-    segment.tasks.push_back(task);
+    segment.tasks.push_back(std::move(task));
     return segment;
 }
 
@@ -59,29 +60,37 @@ void DownloaderTaskDispatcher::SetTimings(const DownloadTimings& timings) {
     timings_ = timings;
 }
 
-std::vector<SegmentDownloadTaskInfo> DownloaderTaskDispatcher::MergeIntoSegments(std::vector<DownloadTaskInfo>& tasks) {
+std::vector<SegmentDownloadTaskInfo> DownloaderTaskDispatcher::MergeIntoSegments(std::vector<DownloadTaskInfo> tasks) {
     std::sort(tasks.begin(), tasks.end(),
               [](const DownloadTaskInfo& a, const DownloadTaskInfo& b) { return a.offset < b.offset; });
     std::map<std::string, std::vector<SegmentDownloadTaskInfo>, OrdinalLess> groups;
-    for (const DownloadTaskInfo& task : tasks) {
-        std::vector<SegmentDownloadTaskInfo>& group = groups[task.url + "?" + task.postData];
-        if (!group.empty() && CanExtend(group.back(), task)) {
-            group.back().tasks.push_back(task);
-            group.back().length += task.length;
+    // Neighbours in offset order are mostly of one package: its group is looked up again only when
+    // the package changes.
+    std::vector<SegmentDownloadTaskInfo>* group = nullptr;
+    std::string url, postData;
+    for (DownloadTaskInfo& task : tasks) {
+        if (!group || task.url != url || task.postData != postData) {
+            url = task.url;
+            postData = task.postData;
+            group = &groups[url + "?" + postData];
+        }
+        if (!group->empty() && CanExtend(group->back(), task)) {
+            group->back().length += task.length;
+            group->back().tasks.push_back(std::move(task));
         } else {
-            group.push_back(SegmentOf(task));
+            group->push_back(SegmentOf(std::move(task)));
         }
     }
     std::vector<SegmentDownloadTaskInfo> segments;
-    for (auto& [key, group] : groups) {
-        for (SegmentDownloadTaskInfo& segment : group)
+    for (auto& [key, segmentsOfKey] : groups) {
+        for (SegmentDownloadTaskInfo& segment : segmentsOfKey)
             segments.push_back(std::move(segment));
     }
     return segments;
 }
 
-int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo>& tasks, std::shared_ptr<MirrorSet> mirrors) {
-    std::vector<SegmentDownloadTaskInfo> segments = MergeIntoSegments(tasks);
+int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo> tasks, std::shared_ptr<MirrorSet> mirrors) {
+    std::vector<SegmentDownloadTaskInfo> segments = MergeIntoSegments(std::move(tasks));
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         stopped_ = false;

@@ -56,9 +56,10 @@ public:
     // Applies to workers made afterwards; set before the first AddTasks.
     void SetTimings(const DownloadTimings& timings);
 
-    // Sorts `tasks` by offset in place, queues their segments and starts workers. Returns 1.
-    // `mirrors`, when given, are the servers that may serve these tasks besides their own.
-    int AddTasks(std::vector<DownloadTaskInfo>& tasks, std::shared_ptr<MirrorSet> mirrors = nullptr);
+    // Queues the segments of `tasks` (taken over, merged in offset order) and starts workers.
+    // Returns 1. `mirrors`, when given, are the servers that may serve these tasks besides their
+    // own.
+    int AddTasks(std::vector<DownloadTaskInfo> tasks, std::shared_ptr<MirrorSet> mirrors = nullptr);
     // Drops every queued segment; their tasks get no results.
     void ClearPending();
     // Asks every active worker to end after cancelling its transfer (its tasks then report -2).
@@ -70,9 +71,10 @@ public:
     void WaitUntilIdle();
     std::size_t PendingSegmentCount() const;
 
-    // Groups tasks (sorted in place by offset) by url and postData and merges contiguous ranges.
-    // Groups come in code-unit order of "url?postData", segments of a group in offset order.
-    static std::vector<SegmentDownloadTaskInfo> MergeIntoSegments(std::vector<DownloadTaskInfo>& tasks);
+    // Groups tasks by url and postData and merges contiguous ranges (the tasks move into their
+    // segments). Groups come in code-unit order of "url?postData", segments of a group in offset
+    // order.
+    static std::vector<SegmentDownloadTaskInfo> MergeIntoSegments(std::vector<DownloadTaskInfo> tasks);
 
 private:
     void Dispatch();

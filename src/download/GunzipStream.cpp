@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,6 +16,44 @@ unsigned char* OutputBuffer() {
     return buffer.data();
 }
 
+// zlib states that finished a member on this thread, kept for the next: setting one up costs two
+// allocations (the state and a 32 KiB window), which would otherwise come and go with every small
+// file. A few are enough: members on one thread are inflated one after another.
+class IdleStreams {
+public:
+    ~IdleStreams() {
+        for (std::unique_ptr<z_stream_s>& stream : streams_)
+            inflateEnd(stream.get());
+    }
+
+    std::unique_ptr<z_stream_s> Take() {
+        while (!streams_.empty()) {
+            std::unique_ptr<z_stream_s> stream = std::move(streams_.back());
+            streams_.pop_back();
+            if (inflateReset(stream.get()) == Z_OK)
+                return stream;
+            inflateEnd(stream.get());
+        }
+        auto stream = std::make_unique<z_stream_s>();
+        if (inflateInit2(stream.get(), 16 + MAX_WBITS) != Z_OK)
+            return nullptr;
+        return stream;
+    }
+
+    void GiveBack(std::unique_ptr<z_stream_s> stream) {
+        if (streams_.size() < kKept)
+            streams_.push_back(std::move(stream));
+        else
+            inflateEnd(stream.get());
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    std::vector<std::unique_ptr<z_stream_s>> streams_;
+};
+
+thread_local IdleStreams idleStreams;
+
 }  // namespace
 
 GunzipStream::GunzipStream() = default;
@@ -23,10 +63,8 @@ GunzipStream::~GunzipStream() {
 }
 
 void GunzipStream::ReleaseStream() {
-    if (streamReady_)
-        inflateEnd(stream_.get());
-    streamReady_ = false;
-    stream_.reset();
+    if (stream_)
+        idleStreams.GiveBack(std::move(stream_));
 }
 
 void GunzipStream::Reset() {
@@ -55,14 +93,12 @@ bool GunzipStream::Feed(const void* data, std::size_t size, const Sink& sink) {
                     return true;
                 headSize_ = 0;
                 if (head_[0] == 0x1F && head_[1] == 0x8B) {
-                    if (!stream_) {
-                        stream_ = std::make_unique<z_stream_s>();
-                        if (inflateInit2(stream_.get(), 16 + MAX_WBITS) != Z_OK)
-                            return Fail();
-                        streamReady_ = true;
-                    } else if (inflateReset(stream_.get()) != Z_OK) {
+                    if (!stream_)
+                        stream_ = idleStreams.Take();
+                    else if (inflateReset(stream_.get()) != Z_OK)
                         return Fail();
-                    }
+                    if (!stream_)
+                        return Fail();
                     stage_ = Stage::Inflating;
                     std::size_t used = 0;
                     if (!Inflate(head_, 2, used, sink))

@@ -39,6 +39,5 @@ private:
     Stage stage_ = Stage::Start;
     unsigned char head_[2] = {};  // the first bytes of an input or of what follows a member
     std::size_t headSize_ = 0;
-    std::unique_ptr<z_stream_s> stream_;
-    bool streamReady_ = false;
+    std::unique_ptr<z_stream_s> stream_;  // ready for inflate while set
 };

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-SegmentDownloadDataProcessor::SegmentDownloadDataProcessor(SegmentDownloadTaskInfo segment,
+SegmentDownloadDataProcessor::SegmentDownloadDataProcessor(const SegmentDownloadTaskInfo& segment,
                                                            std::vector<DownloadDataProcessor*> processors)
-    : DownloadDataProcessor(DownloadTaskInfo{}), segment_(std::move(segment)), processors_(std::move(processors)) {}
+    : DownloadDataProcessor(DownloadTaskInfo{}), segmentOffset_(segment.offset), processors_(std::move(processors)) {}
 
 std::int64_t SegmentDownloadDataProcessor::RangeStart(const DownloadDataProcessor& processor) const {
-    return processor.task().offset - segment_.offset;
+    return processor.task().offset - segmentOffset_;
 }
 
 std::int64_t SegmentDownloadDataProcessor::RangeEnd(const DownloadDataProcessor& processor) const {
@@ -48,7 +48,7 @@ DownloadDataProcessor* SegmentDownloadDataProcessor::Find() {
 
 bool SegmentDownloadDataProcessor::Write(const char* data, std::uint32_t size) {
     bool ok = true;
-    if (segment_.offset < 0) {
+    if (segmentOffset_ < 0) {
         for (DownloadDataProcessor* processor : processors_)
             ok = processor->Write(data, size) && ok;
         return ok;
@@ -71,7 +71,7 @@ bool SegmentDownloadDataProcessor::GetContent(std::string&) {
 }
 
 std::uint64_t SegmentDownloadDataProcessor::HeldBytes() const {
-    if (segment_.offset < 0)
+    if (segmentOffset_ < 0)
         return 0;
     std::uint64_t held = 0;
     for (const DownloadDataProcessor* processor : processors_) {

@@ -14,8 +14,10 @@
 class SegmentDownloadDataProcessor : public DownloadDataProcessor {
 public:
     // `processors` are not owned; one per task that got a processor, in task order (for a ranged
-    // segment that is ascending offset order, as the segment's tasks are).
-    SegmentDownloadDataProcessor(SegmentDownloadTaskInfo segment, std::vector<DownloadDataProcessor*> processors);
+    // segment that is ascending offset order, as the segment's tasks are). Only the segment's
+    // offset is kept: its tasks are the processors' own.
+    SegmentDownloadDataProcessor(const SegmentDownloadTaskInfo& segment,
+                                 std::vector<DownloadDataProcessor*> processors);
 
     // Calls every processor's Begin, also after a refusal; true only when all accepted.
     bool Begin(std::uint32_t contentLength) override;
@@ -40,7 +42,7 @@ private:
     std::int64_t RangeStart(const DownloadDataProcessor& processor) const;
     std::int64_t RangeEnd(const DownloadDataProcessor& processor) const;
 
-    SegmentDownloadTaskInfo segment_;
+    std::int64_t segmentOffset_;
     std::vector<DownloadDataProcessor*> processors_;
     std::size_t next_ = 0;  // no processor before this one holds a position still to come
     std::int64_t position_ = 0;

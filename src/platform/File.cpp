@@ -65,10 +65,8 @@ bool File::Write(const void* data, std::size_t size) {
         }
         return true;
     }
-    // The buffer is taken at the first write, not at open, so files opened and not yet written
-    // cost no memory.
-    if (buffer_.capacity() < kWriteBufferSize)
-        buffer_.reserve(kWriteBufferSize);
+    // The buffer grows with what is written, up to its size: a file of a few hundred bytes takes
+    // that much memory, not 256 KiB to be given back at once (a quarter million small files).
     buffer_.insert(buffer_.end(), bytes, bytes + size);
     return true;
 }

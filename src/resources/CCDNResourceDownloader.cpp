@@ -97,7 +97,7 @@ int CCDNResourceDownloader::StartConfigDownload() {
     return StartDownload({entry}, DownloadKindConfig);
 }
 
-int CCDNResourceDownloader::StartDownload(const ResourceCompareList& list, DownloadKind kind) {
+int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind kind) {
     queued_.exchange(0);
     finished_.exchange(0);
     failures_.exchange(0);
@@ -122,23 +122,32 @@ int CCDNResourceDownloader::StartDownload(const ResourceCompareList& list, Downl
         MakeFoldersAhead(list, kind);
     std::vector<DownloadTaskInfo> tasks;
     tasks.reserve(list.size());
-    for (const ResourceCompareResultInfo& entry : list) {
+    std::uint64_t total = 0;
+    std::string url;  // of the package of the entry above: entries of one package come together
+    std::string urlPackageDir;
+    for (ResourceCompareResultInfo& entry : list) {
+        if (tasks.empty() || entry.packageDir != urlPackageDir) {
+            url = BuildUrl(kind, entry.packageDir);
+            urlPackageDir = entry.packageDir;
+        }
         DownloadTaskInfo task;
-        task.url = BuildUrl(kind, entry.packageDir);
-        task.name = entry.name;
+        task.url = url;
+        task.name = std::move(entry.name);
         task.kind = kind;
-        task.packageDir = entry.packageDir;
+        task.packageDir = std::move(entry.packageDir);
         task.offset = entry.offset;
         task.length = static_cast<std::uint32_t>(entry.length);
-        task.md5 = entry.cdnMd5;
-        {
-            std::lock_guard<std::mutex> guard(byteLock_);
-            total_ += static_cast<std::uint32_t>(entry.length);
-        }
-        ++queued_;
+        task.md5 = std::move(entry.cdnMd5);
+        total += task.length;
         tasks.push_back(std::move(task));
     }
-    dispatcher_->AddTasks(tasks, mirrors_);
+    list = ResourceCompareList();
+    queued_ = static_cast<int>(tasks.size());
+    {
+        std::lock_guard<std::mutex> guard(byteLock_);
+        total_ = static_cast<std::int64_t>(total);
+    }
+    dispatcher_->AddTasks(std::move(tasks), mirrors_);
     return 1;
 }
 
@@ -209,7 +218,7 @@ void CCDNResourceDownloader::OnTaskResult(const DownloadTaskResultInfo& result) 
         FileFinished(result, *found->second);
     // The callbacks may have started a new run, but never one that reuses this name while its
     // processor is still here: map keys are unique per run and this one is removed now.
-    processors_.erase(result.name);
+    processors_.erase(found);
 }
 
 void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result, DownloadDataProcessor& processor) {

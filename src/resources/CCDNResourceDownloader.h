@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class DownloaderTaskDispatcher;
@@ -86,8 +87,8 @@ public:
 
     // Fetches the CDN config (kind 1, the whole body). Returns 1.
     int StartConfigDownload();
-    // Fetches the listed files (kind 2 or 3). Returns 1.
-    int StartDownload(const ResourceCompareList& list, DownloadKind kind);
+    // Fetches the listed files (kind 2 or 3); the list is taken over. Returns 1.
+    int StartDownload(ResourceCompareList list, DownloadKind kind);
     // Config address + "?r=" + local time (kind 1); base + packageDir + "/kx_game.kxpkg" (2, 3).
     std::string BuildUrl(DownloadKind kind, const std::string& packageDir) const;
 
@@ -142,7 +143,8 @@ private:
 
     std::unique_ptr<DownloaderTaskDispatcher> dispatcher_;
     std::recursive_mutex mapLock_;
-    std::map<std::string, std::unique_ptr<DownloadDataProcessor>, OrdinalLess> processors_;
+    // By name, looked up twice per file; no order needed.
+    std::unordered_map<std::string, std::unique_ptr<DownloadDataProcessor>> processors_;
 
     std::atomic<int> queued_{0};
     std::atomic<int> finished_{0};

@@ -215,8 +215,9 @@ int CResourceManager::StartLauncherUpdate(bool& hasLauncherWork) {
     hasLauncherWork = false;
     ResourceCompareList fetch;
     {
+        // Handed over: a check starts its launcher run once.
         std::lock_guard<std::mutex> guard(lock_);
-        fetch = plan_.launcherFetchList;
+        fetch = std::move(plan_.launcherFetchList);
     }
     if (fetch.empty()) {
         TraceLine("Launcher校验完毕,没有Launcher资源需要更新");
@@ -224,7 +225,7 @@ int CResourceManager::StartLauncherUpdate(bool& hasLauncherWork) {
     }
     hasLauncherWork = true;
     Report(LauncherDownloadBegin);
-    CCDNResourceDownloader::GetInstance().StartDownload(fetch, DownloadKindLauncher);
+    CCDNResourceDownloader::GetInstance().StartDownload(std::move(fetch), DownloadKindLauncher);
     return 1;
 }
 
@@ -238,7 +239,8 @@ int CResourceManager::StartResourceUpdate() {
             if (ResolveResourcePath(gameFolder_, removed.name, path) && DeleteFileIfExists(path))
                 localResourceMap_.erase(removed.name);
         }
-        fetch = plan_.resourceFetchList;
+        // Handed over: a check starts its resource run once.
+        fetch = std::move(plan_.resourceFetchList);
     }
     if (fetch.empty()) {
         TraceLine("资源校验完毕,没有资源需要更新");
@@ -251,7 +253,7 @@ int CResourceManager::StartResourceUpdate() {
         CreateFolderChain(StagingFolder());
         arrivals_.Open(StagingFolder() + kArrivalsFileName);
     }
-    CCDNResourceDownloader::GetInstance().StartDownload(fetch, DownloadKindResource);
+    CCDNResourceDownloader::GetInstance().StartDownload(std::move(fetch), DownloadKindResource);
     return 1;
 }
 
