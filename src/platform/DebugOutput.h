@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -14,5 +15,8 @@ void SetDebugOutputEnabled(bool enabled);
 
 // Whether debug output is written; lets a caller skip building a large line nobody reads.
 bool IsDebugOutputEnabled();
+
+// Whether `stream` writes to a terminal, where a tool can redraw a line in place.
+bool IsTerminal(std::FILE* stream);
 
 }  // namespace platform

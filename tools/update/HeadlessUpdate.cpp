@@ -1,9 +1,8 @@
 #include "HeadlessUpdate.h"
 
+#include "platform/DebugOutput.h"
 #include "resources/CCDNResourceDownloader.h"
 #include "resources/CResourceManager.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -57,7 +56,7 @@ int ExitStatus(UpdateOutcome outcome) {
 HeadlessUpdate::HeadlessUpdate(HeadlessUpdateOptions options, std::FILE* out)
     : options_(std::move(options)),
       out_(out),
-      terminal_(::isatty(::fileno(out)) != 0),
+      terminal_(platform::IsTerminal(out)),
       flow_(
           *this,
           *this,

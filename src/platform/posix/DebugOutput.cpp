@@ -9,3 +9,11 @@ void SendDebugOutput(const std::string& bytes) {
 }
 
 }  // namespace platform::backend
+
+namespace platform {
+
+bool IsTerminal(std::FILE* stream) {
+    return ::isatty(::fileno(stream)) != 0;
+}
+
+}  // namespace platform

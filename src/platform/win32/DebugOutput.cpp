@@ -2,6 +2,7 @@
 
 #include "platform/win32/WideText.h"
 
+#include <io.h>
 #include <windows.h>
 
 namespace platform::backend {
@@ -25,3 +26,11 @@ void SendDebugOutput(const std::string& bytes) {
 }
 
 }  // namespace platform::backend
+
+namespace platform {
+
+bool IsTerminal(std::FILE* stream) {
+    return ::_isatty(::_fileno(stream)) != 0;
+}
+
+}  // namespace platform
