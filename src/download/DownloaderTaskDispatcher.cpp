@@ -89,7 +89,7 @@ std::vector<SegmentDownloadTaskInfo> DownloaderTaskDispatcher::MergeIntoSegments
     return segments;
 }
 
-int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo> tasks, std::shared_ptr<MirrorSet> mirrors) {
+int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo> tasks, const std::shared_ptr<MirrorSet>& mirrors) {
     std::vector<SegmentDownloadTaskInfo> segments = MergeIntoSegments(std::move(tasks));
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);

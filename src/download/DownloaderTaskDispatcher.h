@@ -59,7 +59,7 @@ public:
     // Queues the segments of `tasks` (taken over, merged in offset order) and starts workers.
     // Returns 1. `mirrors`, when given, are the servers that may serve these tasks besides their
     // own.
-    int AddTasks(std::vector<DownloadTaskInfo> tasks, std::shared_ptr<MirrorSet> mirrors = nullptr);
+    int AddTasks(std::vector<DownloadTaskInfo> tasks, const std::shared_ptr<MirrorSet>& mirrors = nullptr);
     // Drops every queued segment; their tasks get no results.
     void ClearPending();
     // Asks every active worker to end after cancelling its transfer (its tasks then report -2).
