@@ -1,10 +1,12 @@
 #include "base/FileUtilities.h"
 
 #include "platform/CodePage.h"
+#include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -82,12 +84,32 @@ bool ReadRawFile(const std::string& path, std::string& bytes) {
     return platform::ReadWholeFile(path, bytes);
 }
 
+bool FileHoldsExactly(const std::string& path, const std::string& bytes) {
+    platform::File file;
+    if (path.empty() || !file.OpenForRead(path))
+        return false;
+    char block[64 * 1024];
+    std::size_t compared = 0;
+    for (;;) {
+        std::int64_t got = file.Read(block, sizeof block);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return compared == bytes.size();
+        std::size_t n = static_cast<std::size_t>(got);
+        if (n > bytes.size() - compared || std::memcmp(block, bytes.data() + compared, n) != 0)
+            return false;
+        compared += n;
+    }
+}
+
 bool ReadTextFile(const std::string& path, std::string& text) {
     std::string bytes;
     if (!ReadRawFile(path, bytes))
         return false;
-    std::size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    text = platform::AnsiToText(bytes.substr(start));
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    text = platform::AnsiToText(bytes);
     return true;
 }
 

@@ -17,6 +17,9 @@ void RemoveEmptyFolders(const std::string& folder);
 // Whole file as text: a UTF-8 byte-order mark is dropped, invalid bytes become "?".
 bool ReadTextFile(const std::string& path, std::string& text);
 bool ReadRawFile(const std::string& path, std::string& bytes);
+// True when the file at `path` holds exactly `bytes`; read a block at a time, so a large file is
+// never held twice.
+bool FileHoldsExactly(const std::string& path, const std::string& bytes);
 // Replaces the whole file with `bytes` as they are (no byte-order mark is added), creating missing
 // parent folders first.
 bool WriteRawFile(const std::string& path, const std::string& bytes);

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
 // Bodies up to this size never reallocate while they stream in.
 constexpr std::size_t kReservedTextSize = 16 * 1024 * 1024;
+
+// Where the content starts: after a UTF-8 byte-order mark.
+std::size_t ContentStart(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+}
 
 }  // namespace
 
@@ -36,8 +42,14 @@ bool DownloadTextProcessor::Write(const char* data, std::uint32_t size) {
     return true;
 }
 
+void DownloadTextProcessor::TakeContent(std::string& out) {
+    out = std::move(text_);
+    text_ = std::string();
+    out.erase(0, ContentStart(out));
+}
+
 bool DownloadTextProcessor::GetContent(std::string& out) {
-    std::size_t start = text_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::size_t start = ContentStart(text_);
     try {
         out.assign(text_, start, std::string::npos);
     } catch (const std::bad_alloc&) {

@@ -20,6 +20,9 @@ public:
     bool Write(const char* data, std::uint32_t size) override;
     // The body without a leading UTF-8 byte-order mark; the held text stays as it is.
     bool GetContent(std::string& out) override;
+    // The same, handed over instead of copied (a config runs to tens of megabytes): the processor
+    // holds nothing afterwards.
+    void TakeContent(std::string& out);
 
 private:
     std::string text_;

@@ -47,17 +47,24 @@ std::size_t SequenceLength(const std::string& s, std::size_t i) {
 std::string ReplaceInvalidUtf8(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
+    // Valid bytes are copied a run at a time: configs and manifests run to megabytes, nearly all
+    // of them ASCII.
+    std::size_t run = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        std::size_t n = SequenceLength(bytes, i);
-        if (n == 0) {
-            out.push_back('?');
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
-        } else {
-            out.append(bytes, i, n);
-            i += n;
+            continue;
         }
+        if (std::size_t n = SequenceLength(bytes, i)) {
+            i += n;
+            continue;
+        }
+        out.append(bytes, run, i - run);
+        out.push_back('?');
+        run = ++i;
     }
+    out.append(bytes, run, i - run);
     return out;
 }
 

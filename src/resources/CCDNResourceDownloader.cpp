@@ -229,8 +229,10 @@ void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result
         const std::string& address = mirrorConfigAddresses_[std::min(result.mirror, mirrorConfigAddresses_.size() - 1)];
         // A config without a usable line, or with a line no range can fetch, fails like one that
         // could not be fetched: acting on it would delete installed files or fetch nonsense.
-        if (processor.GetContent(body) && (!configCheck_ || configCheck_(address, body)) &&
-            ParseConfigBody(body, list) && IsFetchableConfig(list)) {
+        // The processor made for a config is a text processor (GetProcessor).
+        static_cast<DownloadTextProcessor&>(processor).TakeContent(body);
+        if ((!configCheck_ || configCheck_(address, body)) && ParseConfigBody(std::move(body), list) &&
+            IsFetchableConfig(list)) {
             state = DownloadSucceeded;
         } else {
             list.clear();

@@ -82,9 +82,13 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
     return true;
 }
 
-bool ParseConfigBody(const std::string& body, ResoureConfigList& list) {
+bool ParseConfigBody(std::string body, ResoureConfigList& list) {
     // UTF-8 goes through the code page like a manifest; anything else is code-page text already.
-    std::string text = IsUtf8Text(body) ? platform::AnsiToText(platform::TextToAnsi(body)) : platform::AnsiToText(body);
+    // A config runs to tens of megabytes: each step lets go of the one before.
+    if (IsUtf8Text(body))
+        body = platform::TextToAnsi(body);
+    std::string text = platform::AnsiToText(body);
+    body = std::string();
     return ParseResourceConfigText(text, list);
 }
 
@@ -119,7 +123,12 @@ bool LoadManifest(const std::string& path, ResoureConfigList& list) {
 }
 
 std::string SerializeManifest(const ResoureConfigMap& map) {
+    // Sized first: growing by doubling would hold up to one and a half times the text at once.
+    std::size_t size = 0;
+    for (const auto& [name, record] : map)
+        size += name.size() + record.md5.size() + 3;
     std::string text;
+    text.reserve(size);
     for (const auto& [name, record] : map) {
         text += name;
         text += '=';
@@ -138,5 +147,9 @@ bool SaveManifest(const std::string& path, const ResoureConfigMap& map) {
 bool SaveManifestText(const std::string& path, const std::string& text) {
     std::string bytes;
     TextToUtf8(text, &bytes);
+    // A check that changes nothing would otherwise rewrite megabytes each time; reading them back
+    // costs far less than writing them out.
+    if (FileHoldsExactly(path, bytes))
+        return true;
     return ReplaceFileContent(path, bytes);
 }

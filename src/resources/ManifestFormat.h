@@ -40,7 +40,7 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list);
 // Decodes a CDN config body (its byte-order mark already removed) and parses it: bodies that pass
 // IsUtf8Text are decoded as UTF-8, others in the system code page. The whole body is decoded; a
 // NUL byte does not cut it short. Always true.
-bool ParseConfigBody(const std::string& body, ResoureConfigList& list);
+bool ParseConfigBody(std::string body, ResoureConfigList& list);
 
 // The package file in each package folder of the CDN: base + packageDir + "/" + this name.
 inline constexpr const char* kPackageFileName = "kx_game.kxpkg";
@@ -66,8 +66,9 @@ bool LoadManifest(const std::string& path, ResoureConfigList& list);
 std::string SerializeManifest(const ResoureConfigMap& map);
 
 // Replaces the manifest file at `path` with SerializeManifest(map) through a temporary file and a
-// rename, so a crash leaves the old or the new manifest, never half of one. An empty map writes
-// nothing and leaves an old file as it is. True when a file was written.
+// rename, so a crash leaves the old or the new manifest, never half of one. A file that holds
+// exactly those bytes already is left as it is. An empty map writes nothing and leaves an old file
+// as it is. True when the file holds the manifest.
 bool SaveManifest(const std::string& path, const ResoureConfigMap& map);
 
 // The same for text SerializeManifest gave (written even when empty), for a caller that

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -37,12 +36,14 @@ using FileNames = std::unordered_set<std::string, NameHash, std::equal_to<>>;
 
 // Every local record whose file is missing gets an empty md5. Each folder is listed once instead
 // of examining every file on its own: with many thousands of resources that is many times faster,
-// and the answer is the same (a regular file, symbolic links followed).
+// and the answer is the same (a regular file, symbolic links followed). A folder's files come
+// together in name order, so one listing is held at a time; a folder met again is listed again.
 void ForgetMissingFiles(ResoureConfigMap& localMap, const std::string& gameFolder) {
-    std::unordered_map<std::string, FileNames> folders;
-    const FileNames* files = nullptr;  // those of the folder of the previous name, which is usually the next one's
+    FileNames files;
     std::string currentFolder;
+    bool listed = false;
     std::string path;
+    std::vector<std::string> names;
     for (auto& [name, record] : localMap) {
         if (!ResolveResourcePath(gameFolder, name, path)) {
             record.md5.clear();
@@ -50,17 +51,16 @@ void ForgetMissingFiles(ResoureConfigMap& localMap, const std::string& gameFolde
         }
         std::size_t split = path.rfind(platform::kPathSeparator) + 1;
         std::string_view folder(path.data(), split);
-        if (!files || folder != currentFolder) {
+        if (!listed || folder != currentFolder) {
             currentFolder.assign(folder);
-            auto listed = folders.find(currentFolder);
-            if (listed == folders.end()) {
-                std::vector<std::string> names;
-                platform::ListFolderFiles(currentFolder, names);
-                listed = folders.emplace(currentFolder, FileNames(names.begin(), names.end())).first;
-            }
-            files = &listed->second;
+            names.clear();
+            platform::ListFolderFiles(currentFolder, names);
+            files.clear();
+            for (std::string& file : names)
+                files.insert(std::move(file));
+            listed = true;
         }
-        if (files->find(std::string_view(path).substr(split)) == files->end())
+        if (files.find(std::string_view(path).substr(split)) == files.end())
             record.md5.clear();
     }
 }
@@ -121,6 +121,7 @@ void PlanResourceUpdate(ResoureConfigList cdnList,
         else
             InsertRecordFirstWins(plan.cdnResourceMap, std::move(record), "CDNResourceInfo插入失败\t");
     }
+    cdnList = ResoureConfigList();  // its records are in the maps; the list's own memory goes now
     if (CompareMaps(localLauncherMap, &plan.cdnLauncherMap, &plan.launcherFetchList, &plan.launcherRemovalList, false,
                     gameFolder) == 1)
         plan.downloadTotal = SumLengths(plan.launcherFetchList);

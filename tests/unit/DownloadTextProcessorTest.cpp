@@ -43,6 +43,12 @@ TEST(DownloadTextProcessorTest, ByteOrderMarkIsDroppedOnlyAtTheStart) {
         std::string again = "stale";
         EXPECT_TRUE(processor.GetContent(again));
         EXPECT_EQ(again, c.content);
+        // Taken, it is the same content, and the processor holds nothing more.
+        std::string taken = "stale";
+        processor.TakeContent(taken);
+        EXPECT_EQ(taken, c.content);
+        EXPECT_TRUE(processor.GetContent(again));
+        EXPECT_EQ(again, "");
     }
 }
 

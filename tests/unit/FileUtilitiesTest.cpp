@@ -59,6 +59,36 @@ TEST(FileUtilitiesTest, ReadTextFileDropsByteOrderMarkAndReplacesInvalidBytes) {
     EXPECT_FALSE(ReadRawFile("", bytes));
 }
 
+TEST(FileUtilitiesTest, FileHoldsExactlyComparesEveryByteAndTheLength) {
+    TempFolder temp;
+    // Larger than one read block, so a difference past the first block counts too.
+    const std::string big(200 * 1024, 'x');
+    std::string bigLate = big;
+    bigLate[150 * 1024] = 'y';
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string expected;
+        bool holds;
+    } cases[] = {
+        {"same", "abc", "abc", true},
+        {"both empty", "", "", true},
+        {"file shorter", "ab", "abc", false},
+        {"file longer", "abcd", "abc", false},
+        {"one byte differs", "abd", "abc", false},
+        {"large and same", big, big, true},
+        {"large, differs in a later block", bigLate, big, false},
+        {"large, one byte longer", big + "x", big, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(temp.path() + "f", c.stored);
+        EXPECT_EQ(FileHoldsExactly(temp.path() + "f", c.expected), c.holds);
+    }
+    EXPECT_FALSE(FileHoldsExactly(temp.path() + "missing", ""));
+    EXPECT_FALSE(FileHoldsExactly("", ""));
+}
+
 TEST(FileUtilitiesTest, WritesCreateFoldersAndReplaceContent) {
     TempFolder temp;
     std::string path = temp.path() + "new/folder/file.txt";

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -226,6 +228,19 @@ TEST(ManifestFormatTest, SaveManifestReplacesTheWholeFile) {
     EXPECT_EQ(ReadFileBytes(path), "a.dat=\r\nb=2\r\n");
     EXPECT_FALSE(SaveManifest(path, ResoureConfigMap()));
     EXPECT_EQ(ReadFileBytes(path), "a.dat=\r\nb=2\r\n");
+
+    // A file that already holds the manifest is not written again (its time stays where it was
+    // set); one that differs in a byte is.
+    namespace fs = std::filesystem;
+    const fs::file_time_type past = fs::last_write_time(path) - std::chrono::hours(24);
+    fs::last_write_time(path, past);
+    ASSERT_TRUE(SaveManifest(path, map));
+    EXPECT_EQ(fs::last_write_time(path), past);
+    WriteFileBytes(path, "a.dat=\r\nb=3\r\n");
+    fs::last_write_time(path, past);
+    ASSERT_TRUE(SaveManifest(path, map));
+    EXPECT_EQ(ReadFileBytes(path), "a.dat=\r\nb=2\r\n");
+    EXPECT_NE(fs::last_write_time(path), past);
 
     // The folder cannot be made (a regular file stands in its place): failure, nothing written.
     WriteFileBytes(temp.path() + "blocked", "file");

@@ -77,6 +77,10 @@ TEST(TextConversionsTest, CodePageTurnsInvalidBytesIntoQuestionMarks) {
                                    "b"),
               "a?b");
     EXPECT_EQ(platform::AnsiToText("a\xE4\xB8"), "a??");
+    EXPECT_EQ(platform::AnsiToText("ab\xFF\xFF"
+                                   "cd\xE4\xB8\xAD\x80"
+                                   "e"),
+              "ab??cd\xE4\xB8\xAD?e");
     EXPECT_EQ(platform::TextToAnsi("\xED\xA0\x80"), "???");  // an encoded surrogate is not text
     EXPECT_EQ(platform::TextToAnsi("\xC0\xAF"), "??");       // overlong "/"
     std::string text;

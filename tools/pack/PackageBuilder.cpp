@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -125,7 +126,7 @@ bool PackageBuilder::Collect(const std::string& folder, const std::string& categ
 bool PackageBuilder::ApplyBase(std::string& error) {
     std::string bytes;
     ResoureConfigList old;
-    if (!ReadRawFile(options_.baseConfig, bytes) || !ParseConfigBody(bytes, old)) {
+    if (!ReadRawFile(options_.baseConfig, bytes) || !ParseConfigBody(std::move(bytes), old)) {
         error = "cannot read the base config " + options_.baseConfig;
         return false;
     }
