@@ -270,7 +270,7 @@ void CResourceManager::OnFileDone(const DownloadTaskInfo& task, CDNDownloadState
     if (state != DownloadSucceeded)
         return;
     std::lock_guard<std::mutex> guard(lock_);
-    const ResoureConfigMap* source = nullptr;
+    ResoureConfigMap* source = nullptr;
     ResoureConfigMap* target = nullptr;
     if (task.kind == DownloadKindResource) {
         source = &plan_.cdnResourceMap;
@@ -286,11 +286,16 @@ void CResourceManager::OnFileDone(const DownloadTaskInfo& task, CDNDownloadState
         return;
     if (damagedFiles_.erase({static_cast<DownloadKind>(task.kind), task.name}) > 0)
         ++repairCounts_.repaired;
+    // The record moves from the plan into the local map instead of being copied: a name is placed
+    // at most once in a run (OnFilePlacing has used the record already), and with many thousands of
+    // files copies would double the maps' memory and allocate for every file.
     auto existing = target->find(task.name);
-    if (existing == target->end())
-        target->emplace(task.name, found->second);
-    else
-        existing->second.md5 = found->second.md5;
+    if (existing == target->end()) {
+        target->insert(source->extract(found));
+    } else {
+        existing->second.md5 = std::move(found->second.md5);
+        source->erase(found);
+    }
 }
 
 void CResourceManager::OnFilePlacing(const DownloadTaskInfo& task, const std::string& stagedPath, bool placing) {
