@@ -1,5 +1,6 @@
 #include "base/FileUtilities.h"
 
+#include "base/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
@@ -57,6 +58,65 @@ bool CreateFolderChain(const std::string& path) {
 
 namespace {
 
+// The folders from below `root` down to `folder`, outermost first; false when `folder` does not
+// lie below `root`.
+bool FoldersBelow(const std::string& root, const std::string& folder, std::vector<std::string>& chain) {
+    std::string base = WithTrailingSeparator(root);
+    std::string path = WithTrailingSeparator(folder);
+    if (path.compare(0, base.size(), base) != 0)
+        return false;
+    for (std::size_t i = base.size(); i < path.size(); ++i) {
+        if (platform::IsPathSeparator(path[i]) && !platform::IsPathSeparator(path[i - 1]))
+            chain.push_back(path.substr(0, i));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MakeRealFolderChain(const std::string& root, const std::string& folder) {
+    std::vector<std::string> chain;
+    if (!FoldersBelow(root, folder, chain))
+        return false;
+    // The root is the player's choice, a link or not; a fresh install makes it first.
+    if (!platform::FolderExists(root))
+        CreateFolderChain(root);
+    std::lock_guard<std::mutex> guard(FolderChainLock());
+    for (const std::string& path : chain) {
+        switch (platform::KindOfEntry(path)) {
+            case platform::EntryKind::Folder:
+                continue;
+            case platform::EntryKind::Link:
+                // Not one we made: whatever it leads to is none of our business.
+                TraceLine("已移除非本程序创建的链接\t" + path);
+                if (!platform::RemoveLink(path))
+                    return false;
+                break;
+            case platform::EntryKind::Missing:
+                break;
+            case platform::EntryKind::File:
+            case platform::EntryKind::Other:
+                return false;
+        }
+        if (!platform::MakeFolder(path) && platform::KindOfEntry(path) != platform::EntryKind::Folder)
+            return false;
+    }
+    return true;
+}
+
+bool IsRealFolderChain(const std::string& root, const std::string& folder) {
+    std::vector<std::string> chain;
+    if (!FoldersBelow(root, folder, chain))
+        return false;
+    for (const std::string& path : chain) {
+        if (platform::KindOfEntry(path) != platform::EntryKind::Folder)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
 void RemoveEmptyFoldersBelow(const std::string& folder, int depth) {
     std::vector<std::pair<std::string, bool>> entries;
     // The depth bound keeps a link that points back up from leading the walk in circles.
@@ -78,10 +138,10 @@ void RemoveEmptyFolders(const std::string& folder) {
     RemoveEmptyFoldersBelow(base, 0);
 }
 
-bool ReadRawFile(const std::string& path, std::string& bytes) {
+bool ReadRawFile(const std::string& path, std::string& bytes, platform::Links links) {
     if (path.empty())
         return false;
-    return platform::ReadWholeFile(path, bytes);
+    return platform::ReadWholeFile(path, bytes, links);
 }
 
 bool FileHoldsExactly(const std::string& path, const std::string& bytes) {
@@ -103,9 +163,9 @@ bool FileHoldsExactly(const std::string& path, const std::string& bytes) {
     }
 }
 
-bool ReadTextFile(const std::string& path, std::string& text) {
+bool ReadTextFile(const std::string& path, std::string& text, platform::Links links) {
     std::string bytes;
-    if (!ReadRawFile(path, bytes))
+    if (!ReadRawFile(path, bytes, links))
         return false;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
@@ -129,6 +189,14 @@ bool ParentFolder(const std::string& path, std::string& folder) {
         return false;
     folder = path.substr(0, last);
     return true;
+}
+
+std::string FolderAbove(const std::string& folder) {
+    std::string trimmed = folder;
+    while (!trimmed.empty() && platform::IsPathSeparator(trimmed.back()))
+        trimmed.pop_back();
+    std::string above;
+    return ParentFolder(trimmed, above) ? above : std::string();
 }
 
 std::string WithTrailingSeparator(std::string folder) {

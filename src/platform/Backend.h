@@ -11,14 +11,23 @@ namespace platform::backend {
 enum class OpenFor { Reading, Writing, WritingProgram, Appending };
 
 // A descriptor of the C runtime for `path` (not inherited by child processes; binary where the
-// system knows text mode), or -1. Writing truncates or creates the file (WritingProgram: one a
-// program may run); Appending opens an existing file at its end.
+// system knows text mode), or -1. Writing makes a new file (WritingProgram: one a program may
+// run) in place of whatever was at `path`: a link there is removed, never written through.
+// Appending opens an existing file at its end, and never through a link.
 int OpenDescriptor(const std::string& path, OpenFor purpose);
 // Writes all of it, retrying short writes; false when the system refuses.
 bool WriteDescriptor(int fd, const char* data, std::size_t size);
 // Reads up to `size` bytes: the count, 0 at the end, -1 on error.
 std::int64_t ReadDescriptor(int fd, void* data, std::size_t size);
 bool CloseDescriptor(int fd);
+// Waits until the file's content is on the disk (fdatasync, FlushFileBuffers).
+bool SyncDescriptor(int fd);
+// Has the system begin writing the content of the closed file at `path` to the disk without
+// waiting for it, where it can (Linux, on a thread of its own); a later sync of the file system
+// then finds little left to write.
+void StartWriteback(const std::string& path);
+// Whether an errno value of a failed open or write says the file system is full.
+bool IsOutOfSpace(int error);
 
 // Hands debug output to the system: standard output, and on Windows also the debugger.
 void SendDebugOutput(const std::string& bytes);

@@ -9,4 +9,8 @@ namespace platform {
 // parent), and that filesystem's mount point. False when nothing along the path exists.
 bool FreeDiskSpace(const std::string& path, std::uint64_t& freeBytes, std::string& mountPoint);
 
+// The bytes available to this user on the file system that holds the existing `path`, and that
+// file system's size. Cheap enough to ask while a download writes.
+bool FileSystemSpace(const std::string& path, std::uint64_t& availableBytes, std::uint64_t& sizeBytes);
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 
 // The buffering and the mode rule of File; the descriptors are the backend's.
 namespace platform {
@@ -31,6 +32,7 @@ bool File::OpenForAppend(const std::string& path) {
 bool File::OpenWriting(const std::string& path, backend::OpenFor purpose) {
     Close();
     fd_ = backend::OpenDescriptor(path, purpose);
+    outOfSpace_ = fd_ < 0 && backend::IsOutOfSpace(errno);
     if (fd_ < 0)
         return false;
     writing_ = true;
@@ -58,26 +60,39 @@ bool File::Write(const void* data, std::size_t size) {
         firstBytes_.append(bytes, std::min<std::size_t>(size, 4 - firstBytes_.size()));
     if (buffer_.size() + size > kWriteBufferSize && !Flush())
         return false;
-    if (size >= kWriteBufferSize) {
-        if (!backend::WriteDescriptor(fd_, bytes, size)) {
-            failed_ = true;
-            return false;
-        }
-        return true;
-    }
+    if (size >= kWriteBufferSize)
+        return WriteOut(bytes, size);
     // The buffer grows with what is written, up to its size: a file of a few hundred bytes takes
     // that much memory, not 256 KiB to be given back at once (a quarter million small files).
     buffer_.insert(buffer_.end(), bytes, bytes + size);
     return true;
 }
 
+bool File::WriteOut(const char* data, std::size_t size) {
+    if (backend::WriteDescriptor(fd_, data, size))
+        return true;
+    failed_ = true;
+    outOfSpace_ = backend::IsOutOfSpace(errno);
+    return false;
+}
+
 bool File::Flush() {
     if (fd_ < 0 || !writing_ || failed_)
         return false;
-    bool ok = backend::WriteDescriptor(fd_, buffer_.data(), buffer_.size());
-    if (!ok)
-        failed_ = true;
+    bool ok = WriteOut(buffer_.data(), buffer_.size());
     buffer_.clear();
+    return ok;
+}
+
+bool File::Sync() {
+    return Flush() && backend::SyncDescriptor(fd_);
+}
+
+bool File::CloseStartingWriteback() {
+    std::string path = path_;
+    bool ok = Close();
+    if (ok)
+        backend::StartWriteback(path);
     return ok;
 }
 

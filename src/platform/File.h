@@ -25,9 +25,10 @@ public:
     // for a writer that knows its first bytes already and saves the later mode change).
     enum ModeRule { ModeFromContent, KeepMode, ProgramMode };
 
-    // Creates or truncates `path` for writing only.
+    // Makes a new file at `path` for writing only, in place of whatever was there: an old file, or
+    // a link, which is removed and never written through.
     bool CreateForWrite(const std::string& path, ModeRule rule = ModeFromContent);
-    // Opens an existing file for writing at its end.
+    // Opens an existing file for writing at its end; not through a link.
     bool OpenForAppend(const std::string& path);
     bool OpenForRead(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
@@ -37,16 +38,25 @@ public:
     std::int64_t Read(void* data, std::size_t size);
     // Hands the buffered bytes to the system now (they then survive the end of this process).
     bool Flush();
+    // Flushes and waits until the content is on the disk (it then survives a power cut).
+    bool Sync();
+    // Flushes, closes, and has the content's writing to the disk begin in the background (Linux;
+    // elsewhere only closes), so that a later sync of the file system finds little left to write.
+    bool CloseStartingWriteback();
+    // A write (or the open) failed because the file system is full.
+    bool OutOfSpace() const { return outOfSpace_; }
     // Flushes, applies the file-mode rule to a written file and closes; false when a write failed.
     bool Close();
 
 private:
     bool OpenWriting(const std::string& path, backend::OpenFor purpose);
+    bool WriteOut(const char* data, std::size_t size);
 
     int fd_ = -1;
     bool writing_ = false;
     bool applyMode_ = false;
     bool failed_ = false;
+    bool outOfSpace_ = false;
     std::string path_;
     std::vector<char> buffer_;
     std::string firstBytes_;

@@ -12,15 +12,41 @@ bool FileExists(const std::string& path);  // a regular file that can be opened 
 bool FolderExists(const std::string& path);
 bool MakeFolder(const std::string& path);  // one level; true when created
 bool RemoveFile(const std::string& path);
-bool RenameFile(const std::string& from, const std::string& to);  // replaces `to`
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-// Creates or truncates the file and writes the bytes; applies the file-mode rule.
+// Replaces `to` (a link at `to` is replaced itself). On Windows the move is written through to the
+// disk before it returns.
+bool RenameFile(const std::string& from, const std::string& to);
+
+// Whether a link standing at a path is followed. The updater's own files (version.txt, the serial,
+// its records, the journal) are read with Refuse: a link in their place is not one of them.
+enum class Links { Follow, Refuse };
+bool ReadWholeFile(const std::string& path, std::string& bytes, Links links = Links::Follow);
+// Makes a new file at `path` with the bytes, in place of whatever was there (a link there is
+// removed, never written through); applies the file-mode rule.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
-// Writes through a temporary file beside `path` and a rename, so readers see old or new, never half.
+// Writes a temporary file beside `path` (made new, as WriteWholeFile does), waits until it is on
+// the disk, renames it over `path` and makes the rename durable: readers, and the disk after a
+// power cut, hold the old content or the new, never half of it or nothing.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Appends to the file, making it when missing; never through a link.
 bool AppendToFile(const std::string& path, const std::string& bytes);
-// Overwrites bytes at `offset` of an existing file without truncating it.
+// Overwrites bytes at `offset` of an existing file without truncating it; never through a link.
 bool WriteAtOffset(const std::string& path, std::int64_t offset, const std::string& bytes);
+
+// What stands at a path, the last name not followed when it is a link (on Windows: any reparse
+// point, a junction included).
+enum class EntryKind { Missing, File, Folder, Link, Other };
+EntryKind KindOfEntry(const std::string& path);
+// Removes the link at `path` itself, never what it points to; false when no link is there.
+bool RemoveLink(const std::string& path);
+
+// Makes durable every file written, and every name made, renamed or removed, on the file system
+// that holds `anchor` (which must exist). Linux: one syncfs, whatever the number of files.
+// Windows has no such call for a user: each of `files` is flushed instead (moves are written
+// through as they happen). For many files at once, far cheaper than a sync per file.
+bool SyncFileSystem(const std::string& anchor, const std::vector<std::string>& files = {});
+// Makes the names made, renamed or removed directly in `folder` durable (Linux: fsync of the
+// folder; Windows: nothing, moves are written through).
+bool SyncFolder(const std::string& folder);
 // Names of the regular files directly in `folder` (symbolic links followed), in no particular
 // order; false when the folder cannot be read. One listing answers many existence questions.
 bool ListFolderFiles(const std::string& folder, std::vector<std::string>& names);

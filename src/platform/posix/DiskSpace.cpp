@@ -42,4 +42,13 @@ bool FreeDiskSpace(const std::string& path, std::uint64_t& freeBytes, std::strin
     return true;
 }
 
+bool FileSystemSpace(const std::string& path, std::uint64_t& availableBytes, std::uint64_t& sizeBytes) {
+    struct statvfs fs {};
+    if (::statvfs(path.c_str(), &fs) != 0)
+        return false;
+    availableBytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+    sizeBytes = static_cast<std::uint64_t>(fs.f_blocks) * fs.f_frsize;
+    return true;
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Backend.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,16 +34,23 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool WriteNewContent(const std::string& path, const std::string& bytes, int flags) {
-    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Fail();
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+// Writes `bytes` to the open `fd` with the mode the content calls for, then closes it; `sync`
+// waits until the content is on the disk first.
+bool WriteAndClose(int fd, const std::string& bytes, bool sync) {
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) &&
+              ::fchmod(fd, LooksLikeProgram(bytes.substr(0, 4)) ? 0755 : 0644) == 0 && (!sync || ::fdatasync(fd) == 0);
     if (!ok)
         lastError = errno;
     if (::close(fd) != 0 && ok)
         ok = Fail();
     return ok;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -82,8 +91,8 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 || Fail();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadWholeFile(const std::string& path, std::string& bytes, Links links) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0)
         return Fail();
     struct stat info {};
@@ -114,38 +123,77 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    if (!WriteNewContent(path, bytes, O_CREAT | O_TRUNC))
-        return false;
-    ApplyFileModeForContent(path, bytes.substr(0, 4));
-    return true;
+    int fd = backend::OpenDescriptor(path, backend::OpenFor::Writing);
+    return fd >= 0 ? WriteAndClose(fd, bytes, false) : Fail();
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     std::string temporary = path + ".new";
-    if (!WriteNewContent(temporary, bytes, O_CREAT | O_TRUNC)) {
+    int fd = backend::OpenDescriptor(temporary, backend::OpenFor::Writing);
+    if (fd < 0)
+        return Fail();
+    if (!WriteAndClose(fd, bytes, true)) {
         ::unlink(temporary.c_str());
         return false;
     }
-    ApplyFileModeForContent(temporary, bytes.substr(0, 4));
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         Fail();
         ::unlink(temporary.c_str());
         return false;
     }
-    return true;
+    return SyncFolder(FolderOf(path));
 }
 
 bool AppendToFile(const std::string& path, const std::string& bytes) {
-    return WriteNewContent(path, bytes, O_CREAT | O_APPEND);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_APPEND | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return Fail();
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) || Fail();
+    if (::close(fd) != 0 && ok)
+        ok = Fail();
+    return ok;
 }
 
 bool WriteAtOffset(const std::string& path, std::int64_t offset, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return Fail();
     bool ok = ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size());
     if (!ok)
         Fail();
+    ::close(fd);
+    return ok;
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return EntryKind::Missing;
+    if (S_ISLNK(info.st_mode))
+        return EntryKind::Link;
+    if (S_ISDIR(info.st_mode))
+        return EntryKind::Folder;
+    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+bool RemoveLink(const std::string& path) {
+    return KindOfEntry(path) == EntryKind::Link && RemoveFile(path);  // unlink never follows
+}
+
+bool SyncFileSystem(const std::string& anchor, const std::vector<std::string>&) {
+    int fd = ::open(anchor.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail();
+    bool ok = ::syncfs(fd) == 0 || Fail();
+    ::close(fd);
+    return ok;
+}
+
+bool SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail();
+    bool ok = ::fsync(fd) == 0 || Fail();
     ::close(fd);
     return ok;
 }

@@ -37,4 +37,13 @@ bool FreeDiskSpace(const std::string& path, std::uint64_t& freeBytes, std::strin
     return true;
 }
 
+bool FileSystemSpace(const std::string& path, std::uint64_t& availableBytes, std::uint64_t& sizeBytes) {
+    ULARGE_INTEGER available{}, total{};
+    if (!::GetDiskFreeSpaceExW(Widen(path).c_str(), &available, &total, nullptr))
+        return false;
+    availableBytes = available.QuadPart;
+    sizeBytes = total.QuadPart;
+    return true;
+}
+
 }  // namespace platform

@@ -41,8 +41,22 @@ private:
 // replaced or removed.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE OpenWide(const std::string& path, DWORD access, DWORD disposition) {
-    return ::CreateFileW(Widen(path).c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE OpenWide(const std::string& path, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    return ::CreateFileW(Widen(path).c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+}
+
+bool IsReparsePoint(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A new file at `path` in place of whatever stood there: deleting a symbolic link removes the
+// link, and a name still taken afterwards (a folder, a junction) fails the creation.
+HANDLE CreateNewWide(const std::string& path) {
+    HANDLE handle = OpenWide(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE && ::DeleteFileW(Widen(path).c_str()))
+        handle = OpenWide(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    return handle;
 }
 
 bool WriteAll(HANDLE handle, const char* data, std::size_t size) {
@@ -57,12 +71,13 @@ bool WriteAll(HANDLE handle, const char* data, std::size_t size) {
     return true;
 }
 
-// With FILE_APPEND_DATA alone as the access, every write goes to the file's end.
-bool WriteNewContent(const std::string& path, const std::string& bytes, DWORD access, DWORD disposition) {
-    Handle file(OpenWide(path, access, disposition));
+// Writes `bytes` to the open `handle` and closes it; `flush` waits until they are on the disk.
+bool WriteAndClose(HANDLE handle, const std::string& bytes, bool flush) {
+    Handle file(handle);
     if (!file.valid())
         return Fail();
-    bool ok = WriteAll(file.get(), bytes.data(), bytes.size()) || Fail();
+    bool ok =
+        (WriteAll(file.get(), bytes.data(), bytes.size()) && (!flush || ::FlushFileBuffers(file.get()))) || Fail();
     if (!file.Close() && ok)
         ok = Fail();
     return ok;
@@ -103,10 +118,15 @@ bool RemoveFile(const std::string& path) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-    return ::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) || Fail();
+    return ::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           Fail();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, Links links) {
+    if (links == Links::Refuse && IsReparsePoint(path)) {
+        lastError = ERROR_CANT_ACCESS_FILE;
+        return false;
+    }
     Handle file(OpenWide(path, GENERIC_READ, OPEN_EXISTING));
     if (!file.valid())
         return Fail();
@@ -129,18 +149,16 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    return WriteNewContent(path, bytes, GENERIC_WRITE, CREATE_ALWAYS);
+    return WriteAndClose(CreateNewWide(path), bytes, false);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     std::string temporary = path + ".new";
-    if (!WriteNewContent(temporary, bytes, GENERIC_WRITE, CREATE_ALWAYS)) {
+    if (!WriteAndClose(CreateNewWide(temporary), bytes, true)) {
         ::DeleteFileW(Widen(temporary).c_str());
         return false;
     }
-    if (!::MoveFileExW(Widen(temporary).c_str(), Widen(path).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Fail();
+    if (!RenameFile(temporary, path)) {
         ::DeleteFileW(Widen(temporary).c_str());
         return false;
     }
@@ -148,10 +166,19 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
 }
 
 bool AppendToFile(const std::string& path, const std::string& bytes) {
-    return WriteNewContent(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
+    if (IsReparsePoint(path)) {
+        lastError = ERROR_CANT_ACCESS_FILE;
+        return false;
+    }
+    // With FILE_APPEND_DATA alone as the access, every write goes to the file's end.
+    return WriteAndClose(OpenWide(path, FILE_APPEND_DATA, OPEN_ALWAYS), bytes, false);
 }
 
 bool WriteAtOffset(const std::string& path, std::int64_t offset, const std::string& bytes) {
+    if (IsReparsePoint(path)) {
+        lastError = ERROR_CANT_ACCESS_FILE;
+        return false;
+    }
     Handle file(OpenWide(path, GENERIC_WRITE, OPEN_EXISTING));
     if (!file.valid())
         return Fail();
@@ -160,6 +187,40 @@ bool WriteAtOffset(const std::string& path, std::int64_t offset, const std::stri
     if (!::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN))
         return Fail();
     return WriteAll(file.get(), bytes.data(), bytes.size()) || Fail();
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return EntryKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryKind::Link;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
+
+bool RemoveLink(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    // A link to a folder (or a junction) is removed as a folder: the link goes, its target stays.
+    std::wstring wide = Widen(path);
+    bool removed =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(wide.c_str()) : ::DeleteFileW(wide.c_str());
+    return removed || Fail();
+}
+
+bool SyncFileSystem(const std::string&, const std::vector<std::string>& files) {
+    bool ok = true;
+    for (const std::string& path : files) {
+        Handle file(OpenWide(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+        if (!file.valid() || !::FlushFileBuffers(file.get()))
+            ok = Fail();
+    }
+    return ok;
+}
+
+bool SyncFolder(const std::string&) {
+    return true;  // every move is written through (RenameFile)
 }
 
 bool CopyFileNoReplace(const std::string& from, const std::string& to) {
