@@ -45,6 +45,10 @@ bool CDNResourceDataProcessor::Begin(std::uint32_t) {
     written_ = 0;
     if (begun_)
         return false;
+    if (waiting_) {
+        begun_ = passing_ = true;
+        return true;
+    }
     std::string target;
     if (stagingFolder_.empty() || !IsSafeResourceName(task().name) ||
         (!baseDir_.empty() && !ResolveResourcePath(baseDir_, task().name, target)))
@@ -64,30 +68,46 @@ bool CDNResourceDataProcessor::OpenStaged(const std::string& firstBytes) {
     staged_ = stagingFolder_ + UniqueStagedName();
     // The mode is known from the first bytes: no mode change after the file is written.
     auto mode = platform::LooksLikeProgram(firstBytes) ? platform::File::ProgramMode : platform::File::KeepMode;
-    // A thread's folder is made with its first file (one removed meanwhile is made again).
+    // A thread's folder is made with its first file (one removed meanwhile is made again), as a
+    // real folder.
     std::string folder;
     if (file_.CreateForWrite(staged_, mode) ||
-        (ParentFolder(staged_, folder) && (CreateFolderChain(folder), file_.CreateForWrite(staged_, mode))))
+        (ParentFolder(staged_, folder) && MakeRealFolderChain(FolderAbove(stagingFolder_), folder) &&
+         file_.CreateForWrite(staged_, mode)))
         return true;
+    if (floor_ && file_.OutOfSpace())
+        floor_->MarkFull();
     staged_.clear();
+    return false;
+}
+
+bool CDNResourceDataProcessor::WriteOut(const void* data, std::size_t size) {
+    if (floor_ && !floor_->Take(size))
+        return false;
+    if (file_.Write(data, size))
+        return true;
+    if (floor_ && file_.OutOfSpace())
+        floor_->MarkFull();
     return false;
 }
 
 bool CDNResourceDataProcessor::Output(const unsigned char* data, std::size_t size) {
     Md5Update(md5_, data, size);
     if (file_.IsOpen())
-        return file_.Write(data, size);
+        return WriteOut(data, size);
     if (pending_.size() + size < 4) {
         pending_.append(reinterpret_cast<const char*>(data), size);
         return true;
     }
     std::string first = pending_ + std::string(reinterpret_cast<const char*>(data), 4 - pending_.size());
-    bool ok = OpenStaged(first) && file_.Write(pending_.data(), pending_.size()) && file_.Write(data, size);
+    bool ok = OpenStaged(first) && WriteOut(pending_.data(), pending_.size()) && WriteOut(data, size);
     pending_.clear();
     return ok;
 }
 
 bool CDNResourceDataProcessor::Write(const char* data, std::uint32_t size) {
+    if (passing_)
+        return true;
     if (!begun_ || failed_ || complete_)
         return false;
     if (!gunzip_.Feed(data, size, sink_)) {
@@ -111,8 +131,12 @@ bool CDNResourceDataProcessor::Complete() {
     complete_ = true;
     bool whole = gunzip_.End(sink_);
     if (whole && !file_.IsOpen())
-        whole = OpenStaged(pending_) && file_.Write(pending_.data(), pending_.size());
-    whole = file_.Close() && whole;
+        whole = OpenStaged(pending_) && WriteOut(pending_.data(), pending_.size());
+    // Its writing to the disk starts now: the sync that comes before the file is placed then finds
+    // little left to write.
+    whole = file_.CloseStartingWriteback() && whole;
+    if (!whole && floor_ && file_.OutOfSpace())
+        floor_->MarkFull();
     if (!whole) {
         failed_ = true;
         Discard();
@@ -127,23 +151,37 @@ bool CDNResourceDataProcessor::Complete() {
         mismatched_ = true;
         return true;
     }
-    if (!baseDir_.empty()) {
-        std::string target, folder;
-        ResolveResourcePath(baseDir_, task().name, target);
-        Tell(Placement::Placing);
-        // Folders are made ahead of a run; one removed meanwhile is made again here.
-        bool moved =
-            platform::RenameFile(staged_, target) ||
-            (ParentFolder(target, folder) && (CreateFolderChain(folder), platform::RenameFile(staged_, target)));
-        if (!moved) {
-            TraceLine("文件无法放置\t" + target);
-            Tell(Placement::NotPlaced);
-            failed_ = true;
-            Discard();
-            return false;
-        }
-        staged_.clear();
+    if (baseDir_.empty()) {
+        arrived_ = true;
+        Tell(Placement::Placed);
+        return true;
     }
+    if (!deferred_)
+        return Place();
+    waiting_ = true;
+    Tell(Placement::Checked);
+    return true;
+}
+
+bool CDNResourceDataProcessor::Place() {
+    waiting_ = false;
+    std::string target, folder;
+    ResolveResourcePath(baseDir_, task().name, target);
+    Tell(Placement::Placing);
+    // Folders are made ahead of a run (the base folder checked there too); one removed meanwhile
+    // is made again here, as a real folder.
+    bool moved =
+        platform::RenameFile(staged_, target) ||
+        (ParentFolder(target, folder) && (CreateFolderChain(baseDir_), MakeRealFolderChain(baseDir_, folder)) &&
+         platform::RenameFile(staged_, target));
+    if (!moved) {
+        TraceLine("文件无法放置\t" + target);
+        Tell(Placement::NotPlaced);
+        failed_ = true;
+        Discard();
+        return false;
+    }
+    staged_.clear();
     arrived_ = true;
     Tell(Placement::Placed);
     return true;
@@ -157,10 +195,14 @@ void CDNResourceDataProcessor::Tell(Placement step) {
 bool CDNResourceDataProcessor::Finish() {
     bool begun = begun_;
     begun_ = false;
+    if (passing_) {
+        passing_ = false;
+        return true;
+    }
     // A whole-body task learns that its body is complete only here.
     if (begun && !complete_ && !failed_ && task().offset < 0 && written_ > 0)
         Complete();
-    if (arrived_ || mismatched_)
+    if (arrived_ || mismatched_ || waiting_)
         return true;
     // A range cut short, damaged data or nothing at all: the old target stays as it was.
     Discard();

@@ -2,6 +2,7 @@
 
 #include "base/Md5.h"
 #include "download/DownloadDataProcessor.h"
+#include "download/FreeSpaceFloor.h"
 #include "download/GunzipStream.h"
 #include "platform/File.h"
 
@@ -23,6 +24,11 @@
 // file, as does a range that ends cut short, so the old target stays as it was. On a fresh install a file costs one
 // create and one rename; folders are the owner's to make beforehand (a missing one is made at the rename).
 //
+// With deferred placement the checked file waits, closed and staged, until the owner calls
+// Place(): an owner can then make the content of many files durable with one sync and write them
+// down before any of them is renamed over its target. A later attempt of the same segment (another
+// file of it failed) passes a waiting file's bytes by: it has its checked bytes already.
+//
 // Progress counts each byte once across attempts: only bytes beyond the highest count any
 // attempt reached are reported, as growth, through the progress callback (on the worker thread).
 class CDNResourceDataProcessor : public DownloadDataProcessor {
@@ -30,11 +36,12 @@ public:
     using ProgressCallback = std::function<void(std::int64_t growth)>;
     // Where a checked file is on its way, told on the worker thread.
     enum class Placement {
+        Checked,    // deferred placement: checked and staged, waiting for Place()
         Placing,    // about to be renamed over its target; stagedPath() names the staged file
         Placed,     // in place (without target: checked and staged); it has arrived
         NotPlaced,  // that rename failed; the staged file is removed right after the call
     };
-    using PlacementCallback = std::function<void(const CDNResourceDataProcessor&, Placement)>;
+    using PlacementCallback = std::function<void(CDNResourceDataProcessor&, Placement)>;
 
     explicit CDNResourceDataProcessor(DownloadTaskInfo task);
     ~CDNResourceDataProcessor() override;  // removes a staged file still there
@@ -49,6 +56,16 @@ public:
     // Told around the rename of a checked file, so an owner can write down the file before it is
     // in place and never lose one to a kill between the two.
     void SetPlacementCallback(PlacementCallback callback) { placementCallback_ = std::move(callback); }
+    // The run's floor under free space (borrowed, outliving the processor): what comes out of the
+    // stream is written only while the floor allows it; a write the floor refuses, or one the
+    // file system refuses for lack of space, fails the attempt like any other write error.
+    void SetFreeSpaceFloor(FreeSpaceFloor* floor) { floor_ = floor; }
+    // A checked file with a target waits for Place() instead of being renamed at once.
+    void SetDeferredPlacement(bool deferred) { deferred_ = deferred; }
+    // Renames a checked file over its target (told Placing, then Placed or NotPlaced). False when
+    // the rename failed; the staged file is then gone. Worker thread, between attempts or after
+    // the last; not during one.
+    bool Place();
 
     bool Begin(std::uint32_t contentLength) override;
     bool Finish() override;
@@ -64,12 +81,15 @@ public:
 
     // The last attempt brought the file: checked and in place (or staged).
     bool arrived() const { return arrived_; }
+    // Checked and waiting for Place().
+    bool waiting() const { return waiting_; }
     // The staged file while it is written and placed, and afterwards of an arrived file without
     // target; empty otherwise.
     const std::string& stagedPath() const { return staged_; }
 
 private:
     bool Output(const unsigned char* data, std::size_t size);
+    bool WriteOut(const void* data, std::size_t size);
     bool OpenStaged(const std::string& firstBytes);
     bool Complete();
     void Tell(Placement step);
@@ -79,12 +99,16 @@ private:
     std::string baseDir_;
     ProgressCallback progressCallback_;
     PlacementCallback placementCallback_;
+    FreeSpaceFloor* floor_ = nullptr;
     GunzipStream::Sink sink_;
 
     bool begun_ = false;     // between a successful Begin and the next Finish
     bool complete_ = false;  // the whole range arrived (and was judged)
     bool failed_ = false;    // this attempt cannot bring the file any more
     bool arrived_ = false;
+    bool deferred_ = false;
+    bool waiting_ = false;     // checked, staged, waiting for Place()
+    bool passing_ = false;     // this attempt passes the bytes of a waiting file by
     bool mismatched_ = false;  // the last attempt's bytes did not match the tag
     GunzipStream gunzip_;
     Md5Context md5_;

@@ -15,18 +15,18 @@ bool ArrivalRecord::Open(const std::string& path) {
     return file_.CreateForWrite(path, platform::File::KeepMode);
 }
 
-void ArrivalRecord::WriteLine(const std::string& line) {
-    // One write per line, at once: the rename that follows must not overtake it.
-    if (file_.IsOpen() && file_.Write(line.data(), line.size()))
-        file_.Flush();
-}
-
 void ArrivalRecord::Placing(const std::string& stagedName, const ResoureConfigInfo& record) {
-    WriteLine(stagedName + kSeparator + record.name + "=" + record.md5 + "\r\n");
+    std::string line = stagedName + kSeparator + record.name + "=" + record.md5 + "\r\n";
+    file_.Write(line.data(), line.size());
 }
 
 void ArrivalRecord::NotPlaced(const std::string& stagedName) {
-    WriteLine(stagedName + "\r\n");
+    std::string line = stagedName + "\r\n";
+    file_.Write(line.data(), line.size());
+}
+
+bool ArrivalRecord::Commit() {
+    return file_.Sync();
 }
 
 ResoureConfigList ArrivalRecord::ReadPlaced(const std::string& text,

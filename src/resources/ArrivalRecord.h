@@ -8,12 +8,15 @@
 #include <string>
 
 // The record of the game files placed during a resource run, kept in the staging folder so that a
-// run killed at any moment keeps every file it placed. A placement is written down, and handed to
-// the system, before its staged file is renamed over the target: a line with the staged file's
-// name and the file's manifest line. A rename that failed adds a line with the staged name alone
-// before that staged file is removed. Read back, a placement counts when it was not taken back and
-// its staged file is gone; a staged file still there never reached its target. This survives the
-// process being killed, not a power cut.
+// run killed at any moment, or cut by a power failure, keeps every file it placed. A placement is
+// a line with the staged file's name and the file's manifest line; a rename that failed adds a
+// line with the staged name alone. Read back, a placement counts when it was not taken back and
+// its staged file is gone; a staged file still there never reached its target.
+//
+// The owner keeps this order for a batch of files: their content is on the disk first (one sync
+// of the file system), then their lines are written and committed (on the disk), and only then
+// are they renamed over their targets; a failed rename's line is committed before its staged file
+// is removed. After a power cut a line therefore never vouches for bytes the disk does not hold.
 //
 // Not thread-safe: the owner writes under its own lock.
 class ArrivalRecord {
@@ -27,6 +30,9 @@ public:
     void Placing(const std::string& stagedName, const ResoureConfigInfo& record);
     // The rename from `stagedName` failed; the staged file is removed next.
     void NotPlaced(const std::string& stagedName);
+    // Puts the lines written since the last commit on the disk; false when that failed (the
+    // renames they announce must then not happen).
+    bool Commit();
 
     // The manifest lines of the placements in a record's `text` that reached their target, in
     // the order they were made (a later line of a name is the later truth). A line cut short by
@@ -35,7 +41,5 @@ public:
                                         const std::function<bool(const std::string& stagedName)>& stagedFileExists);
 
 private:
-    void WriteLine(const std::string& line);
-
     platform::File file_;
 };

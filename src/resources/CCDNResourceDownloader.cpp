@@ -9,7 +9,9 @@
 #include "download/MirrorSet.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "resources/ManifestFormat.h"
+#include "resources/StagingFolder.h"
 
 #include <algorithm>
 #include <set>
@@ -25,6 +27,11 @@ constexpr std::size_t kConfigBodyLimit = 256 * 1024 * 1024;
 // A report per 1,024-byte write would wake the window (or tolm-update's loop) a quarter million
 // times for 250 MB; twenty a second are plenty to follow a download.
 constexpr std::chrono::milliseconds kProgressInterval(50);
+// Checked game files wait, staged, until this many (or this many bytes of them) are collected,
+// or the run ends: one sync of the file system then serves them all. A kill loses at most these
+// (they are fetched again).
+constexpr std::size_t kBatchFiles = 2048;
+constexpr std::int64_t kBatchBytes = std::int64_t(128) << 20;
 
 }  // namespace
 
@@ -153,8 +160,9 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
 
 void CCDNResourceDownloader::MakeFoldersAhead(const ResourceCompareList& list, DownloadKind kind) {
     // Once per folder for the whole run, instead of a look (and the process-wide folder lock)
-    // before every file.
-    CreateFolderChain(stagingFolder_);
+    // before every file. Below the root every folder must be a real one: a planted link would
+    // lead the writes elsewhere.
+    MakeRealFolderChain(FolderAbove(stagingFolder_), stagingFolder_);
     if (kind != DownloadKindResource)
         return;
     std::set<std::string> folders;
@@ -163,8 +171,9 @@ void CCDNResourceDownloader::MakeFoldersAhead(const ResourceCompareList& list, D
         if (ResolveResourcePath(gameFolder_, entry.name, path) && ParentFolder(path, folder))
             folders.insert(folder);
     }
+    const std::string root = FolderAbove(gameFolder_);
     for (const std::string& folder : folders)
-        CreateFolderChain(folder);
+        MakeRealFolderChain(root, folder);
 }
 
 bool CCDNResourceDownloader::InsertProcessor(const DownloadTaskInfo& task,
@@ -191,34 +200,86 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
     processor->SetProgressCallback([this](std::int64_t growth) { OnBytesWritten(growth); });
     if (task.kind == DownloadKindResource) {
         processor->SetBaseDir(gameFolder_);
-        // Written down as it is placed, not when its whole segment has ended: a run killed at
-        // any moment keeps what arrived.
-        processor->SetPlacementCallback([this](const CDNResourceDataProcessor& file,
-                                               CDNResourceDataProcessor::Placement step) {
-            if (step == CDNResourceDataProcessor::Placement::Placed) {
-                if (fileDoneCallback_)
+        processor->SetDeferredPlacement(true);
+        // Placed in batches as the files arrive, not when the run has ended: a run killed at any
+        // moment keeps what was placed.
+        processor->SetPlacementCallback(
+            [this](CDNResourceDataProcessor& file, CDNResourceDataProcessor::Placement step) {
+                using Placement = CDNResourceDataProcessor::Placement;
+                if (step == Placement::NotPlaced && placingCallback_)
+                    placingCallback_({{file.task(), file.stagedPath()}}, false);
+                else if (step == Placement::Placed && fileDoneCallback_)
                     fileDoneCallback_(file.task(), DownloadSucceeded);
-            } else if (placingCallback_) {
-                placingCallback_(file.task(), file.stagedPath(), step == CDNResourceDataProcessor::Placement::Placing);
-            }
-        });
+                // Checked: it waits for its batch (OnTaskResult); Placing: written down with its batch.
+            });
     }
     DownloadDataProcessor* raw = processor.get();
     return InsertProcessor(task, std::move(processor)) ? raw : nullptr;
 }
 
-void CCDNResourceDownloader::OnTaskResult(const DownloadTaskResultInfo& result) {
-    std::lock_guard<std::recursive_mutex> guard(mapLock_);
-    auto found = processors_.find(result.name);
-    if (found == processors_.end())
+void CCDNResourceDownloader::PlaceBatch() {
+    std::vector<std::unique_ptr<CDNResourceDataProcessor>> files;
+    {
+        std::lock_guard<std::mutex> guard(batchLock_);
+        files.swap(batch_);
+        batchBytes_ = 0;
+    }
+    if (files.empty())
         return;
-    if (result.kind == DownloadKindConfig)
-        ConfigFinished(result, *found->second);
-    else if (result.kind == DownloadKindResource || result.kind == DownloadKindLauncher)
-        FileFinished(result, *found->second);
-    // The callbacks may have started a new run, but never one that reuses this name while its
-    // processor is still here: map keys are unique per run and this one is removed now.
-    processors_.erase(found);
+    std::vector<std::string> stagedPaths;
+    std::vector<StagedFile> staged;
+    stagedPaths.reserve(files.size());
+    staged.reserve(files.size());
+    for (const auto& file : files)
+        stagedPaths.push_back(file->stagedPath());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        staged.push_back({files[i]->task(), stagedPaths[i]});
+    // The bytes are on the disk before a line vouches for them, and the lines before the renames.
+    // Otherwise the files stay unplaced, their staged files go with their processors, and each
+    // fails.
+    if (!platform::SyncFileSystem(stagingFolder_, stagedPaths) ||
+        (placingCallback_ && !placingCallback_(staged, true))) {
+        TraceLine("暂存文件无法同步到磁盘\t" + std::to_string(files.size()));
+        failures_ += static_cast<int>(files.size());
+        return;
+    }
+    for (const auto& file : files) {
+        if (!file->Place())
+            ++failures_;
+    }
+}
+
+void CCDNResourceDownloader::OnTaskResult(const DownloadTaskResultInfo& result) {
+    std::unique_ptr<CDNResourceDataProcessor> waiting;
+    {
+        std::lock_guard<std::recursive_mutex> guard(mapLock_);
+        auto found = processors_.find(result.name);
+        if (found == processors_.end())
+            return;
+        if (result.kind == DownloadKindConfig)
+            ConfigFinished(result, *found->second);
+        else if (result.kind == DownloadKindResource || result.kind == DownloadKindLauncher)
+            FileFinished(result, *found->second);
+        // A checked file waiting for its batch outlives its result: the batch owns it now. Its
+        // segment is over, so no worker touches it any more.
+        if (result.kind == DownloadKindResource && static_cast<CDNResourceDataProcessor&>(*found->second).waiting())
+            waiting.reset(static_cast<CDNResourceDataProcessor*>(found->second.release()));
+        // The callbacks may have started a new run, but never one that reuses this name while its
+        // processor is still here: map keys are unique per run and this one is removed now.
+        processors_.erase(found);
+    }
+    if (!waiting)
+        return;
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> guard(batchLock_);
+        batchBytes_ += waiting->task().length;
+        batch_.push_back(std::move(waiting));
+        full = batch_.size() >= kBatchFiles || batchBytes_ >= kBatchBytes;
+    }
+    // Outside the map lock: the sync takes a while, and the other workers go on meanwhile.
+    if (full)
+        PlaceBatch();
 }
 
 void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result, DownloadDataProcessor& processor) {
@@ -262,6 +323,8 @@ void CCDNResourceDownloader::FileFinished(const DownloadTaskResultInfo& result, 
         return;
     }
     auto& file = static_cast<CDNResourceDataProcessor&>(processor);
+    if (file.waiting())
+        return;  // its batch decides
     if (!file.arrived()) {
         // Its bytes did not match the tag: this file fails, the others of the run go on.
         ++failures_;
@@ -286,13 +349,15 @@ void CCDNResourceDownloader::OnAllTasksFinished() {
     DownloadKind kind = currentKind_.load();
     if (kind == DownloadKindConfig)
         return;
+    // Every worker has ended: the files still waiting are placed before the run's outcome counts.
+    PlaceBatch();
     bool succeeded = failures_.load() == 0 && finished_.load() == queued_.load();
     if (!succeeded && kind == DownloadKindLauncher && journal_)
         journal_->Delete();
     // Before the callback: a caller may end the process as soon as it hears the run ended. The
     // resource manager removes the staging folder of a resource run itself, with its record.
     if (kind == DownloadKindLauncher)
-        RemoveEmptyFolders(stagingFolder_);
+        StagingFolder(stagingFolder_).Clean({}, true);
     if (runFinishedCallback_)
         runFinishedCallback_(succeeded ? DownloadSucceeded : DownloadFailed, kind);
 }

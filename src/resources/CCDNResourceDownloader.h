@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/CDNResourceDataProcessor.h"
 #include "download/DownloadTimings.h"
 #include "download/DownloaderTaskProcessor.h"
 #include "resources/LauncherJournal.h"
@@ -45,10 +46,15 @@ public:
     using RunFinishedCallback = std::function<void(CDNDownloadState, DownloadKind)>;
     using FileDoneCallback = std::function<void(const DownloadTaskInfo&, CDNDownloadState)>;
     using ProgressCallback = std::function<void(std::int64_t downloaded, std::int64_t total)>;
-    // A game file's checked bytes are about to be renamed from the staged file `stagedPath` over
-    // its target (`placing`), or that rename failed (the staged file goes right after). The file
-    // done callback follows a rename that succeeded.
-    using PlacingCallback = std::function<void(const DownloadTaskInfo&, const std::string& stagedPath, bool placing)>;
+    // Game files whose checked bytes are on the disk and are about to be renamed from their staged
+    // files over their targets (`placing`), or whose renames failed (their staged files go right
+    // after). The receiver writes them down, on the disk, before it returns; false stops the
+    // renames. The file-done callback follows each rename that succeeded.
+    struct StagedFile {
+        const DownloadTaskInfo& task;
+        const std::string& stagedPath;
+    };
+    using PlacingCallback = std::function<bool(const std::vector<StagedFile>& files, bool placing)>;
 
     static CCDNResourceDownloader& GetInstance();
 
@@ -113,8 +119,13 @@ private:
     // Counts bytes on the worker threads; reports the count at most every kProgressInterval,
     // and always the last byte of the run.
     void OnBytesWritten(std::int64_t growth);
-    // Inserts under the map lock; false (with the trace line) when the name is taken.
+    // The folders of a run's files, made once (real folders: a link in the way is removed).
     void MakeFoldersAhead(const ResourceCompareList& list, DownloadKind kind);
+    // The checked game files collected so far: their content on the disk with one sync of the
+    // file system, then written down (the placing callback), then each renamed over its target.
+    // Any worker thread, outside the map lock; the batch is left empty.
+    void PlaceBatch();
+    // Inserts under the map lock; false (with the trace line) when the name is taken.
     bool InsertProcessor(const DownloadTaskInfo& task, std::unique_ptr<DownloadDataProcessor> processor);
 
     std::string cdnBase_;
@@ -157,4 +168,10 @@ private:
     std::atomic<DownloadKind> currentKind_{DownloadKindConfig};
 
     std::unique_ptr<LauncherJournal> journal_;
+
+    // Checked game files whose segments have ended, waiting to be placed together. The lock is a
+    // leaf: held only to add a file or to take the whole batch.
+    std::mutex batchLock_;
+    std::vector<std::unique_ptr<CDNResourceDataProcessor>> batch_;
+    std::int64_t batchBytes_ = 0;
 };

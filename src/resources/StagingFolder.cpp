@@ -1,0 +1,78 @@
+#include "resources/StagingFolder.h"
+
+#include "base/Trace.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderHandle.h"
+#include "platform/Paths.h"
+#include "resources/ManifestFormat.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using platform::FolderHandle;
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the staged files inside the worker folder `name` but those in `keep`; true when the
+// folder is empty afterwards.
+bool CleanWorkerFolder(const FolderHandle& staging, const std::string& name, const std::set<std::string>& keep) {
+    FolderHandle worker;
+    if (!worker.OpenChild(staging, name))
+        return false;
+    std::vector<FolderHandle::Entry> entries;
+    worker.List(entries);
+    bool empty = true;
+    for (const FolderHandle::Entry& entry : entries) {
+        bool ours = StagingFolder::IsStagedFileName(entry.name) && entry.kind != FolderHandle::Kind::Folder;
+        if (ours && keep.count(name + "/" + entry.name) == 0 && worker.RemoveEntry(entry.name))
+            continue;
+        empty = false;
+    }
+    return empty;
+}
+
+}  // namespace
+
+StagingFolder::StagingFolder(std::string path) : path_(std::move(path)) {}
+
+bool StagingFolder::IsStagedFileName(const std::string& name) {
+    std::size_t dash = name.find('-');
+    return dash != std::string::npos && AllDigits(name.substr(0, dash)) && AllDigits(name.substr(dash + 1));
+}
+
+bool StagingFolder::IsWorkerFolderName(const std::string& name) {
+    return name.size() > 1 && name[0] == 'w' && AllDigits(name.substr(1));
+}
+
+void StagingFolder::Clean(const std::set<std::string>& keep, bool keepRecord) const {
+    std::string path = path_;
+    while (path.size() > 1 && platform::IsPathSeparator(path.back()))
+        path.pop_back();
+    if (platform::RemoveLink(path)) {
+        TraceLine("已移除非本程序创建的链接\t" + path);
+        return;
+    }
+    FolderHandle staging;
+    if (!staging.Open(path))
+        return;
+    std::vector<FolderHandle::Entry> entries;
+    staging.List(entries);
+    for (const FolderHandle::Entry& entry : entries) {
+        if (entry.name == kArrivalsFileName) {
+            if (!keepRecord)
+                staging.RemoveEntry(entry.name);
+        } else if (IsWorkerFolderName(entry.name)) {
+            if (entry.kind != FolderHandle::Kind::Folder)
+                staging.RemoveEntry(entry.name);  // a link (or a file) where a worker's folder belongs
+            else if (CleanWorkerFolder(staging, entry.name, keep))
+                staging.RemoveFolder(entry.name);
+        }
+    }
+    staging.Close();
+    platform::RemoveFolder(path);  // refused while anything is left; never follows a link
+}
