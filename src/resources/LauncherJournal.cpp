@@ -112,7 +112,10 @@ bool LauncherJournal::Complete(const std::string& manifestText) {
         return false;
     if (!AppendRecord(kLauncherManifestFileName, manifestText) || !intact_)
         return false;
-    return platform::WriteAtOffset(path_, 0, std::string(1, '\1'));
+    // The records are on the disk before the state byte says they are complete, and that byte
+    // before the launcher restarts: a power cut never leaves a complete journal that lacks a file.
+    return platform::SyncFileSystem(path_, {path_}) && platform::WriteAtOffset(path_, 0, std::string(1, '\1')) &&
+           platform::SyncFileSystem(path_, {path_});
 }
 
 void LauncherJournal::Delete() {
@@ -137,6 +140,13 @@ LauncherJournalStatus ParseLauncherJournal(const std::string& bytes, std::vector
             return LauncherJournalStatus::Malformed;
         parsed.push_back(std::move(record));
     }
+    // A launcher file never lands on a file the root keeps for itself; only the last record of a
+    // complete journal carries the launcher manifest.
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        bool manifestRecord = bytes[0] == '\1' && i + 1 == parsed.size() && parsed[i].path == kLauncherManifestFileName;
+        if (!manifestRecord && IsRootStateName(parsed[i].path))
+            return LauncherJournalStatus::Malformed;
+    }
     if (bytes[0] == '\0') {
         records.swap(parsed);
         return LauncherJournalStatus::Incomplete;
@@ -156,7 +166,7 @@ LauncherJournalStatus ReadLauncherJournal(const std::string& path, std::vector<L
         return LauncherJournalStatus::Unreadable;
     try {
         std::string bytes;
-        if (!ReadRawFile(path, bytes))
+        if (!ReadRawFile(path, bytes, platform::Links::Refuse))
             return LauncherJournalStatus::Unreadable;
         return ParseLauncherJournal(bytes, records);
     } catch (const std::bad_alloc&) {

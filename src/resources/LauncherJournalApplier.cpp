@@ -9,12 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-constexpr const char* kStagingSuffix = ".journal-new";
-
-}  // namespace
-
 JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFiles) {
     if (appliedFiles)
         *appliedFiles = 0;
@@ -50,9 +44,10 @@ JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFil
                 break;
             }
             std::string folder;
+            // A link planted where a folder belongs is removed, not written through.
             if (ParentFolder(target, folder))
-                CreateFolderChain(folder);
-            if (!platform::WriteWholeFile(target + kStagingSuffix, record.content)) {
+                MakeRealFolderChain(root, folder);
+            if (!platform::WriteWholeFile(target + kJournalStagingSuffix, record.content)) {
                 TraceLine("launcher journal: cannot write\t" + target);
                 result = JournalApplyResult::WriteFailed;
                 break;
@@ -61,9 +56,19 @@ JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFil
                 targets.push_back(target);
         }
     }
+    // Every new file is on the disk before the first rename, and every rename before the journal
+    // goes: a power cut leaves the old launcher with its journal (applied again at the next start)
+    // or the new one, never a manifest that names bytes the disk does not hold.
+    std::vector<std::string> written;
+    for (const std::string& target : targets)
+        written.push_back(target + kJournalStagingSuffix);
+    if (result == JournalApplyResult::Applied && !platform::SyncFileSystem(root, written)) {
+        TraceLine("launcher journal: cannot sync\t" + root);
+        result = JournalApplyResult::WriteFailed;
+    }
     if (result == JournalApplyResult::Applied) {
         for (const std::string& target : targets) {
-            if (!platform::RenameFile(target + kStagingSuffix, target)) {
+            if (!platform::RenameFile(target + kJournalStagingSuffix, target)) {
                 TraceLine("launcher journal: cannot replace\t" + target);
                 result = JournalApplyResult::WriteFailed;
                 break;
@@ -73,7 +78,9 @@ JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFil
         }
     }
     for (const std::string& target : targets)
-        DeleteFileIfExists(target + kStagingSuffix);
+        DeleteFileIfExists(target + kJournalStagingSuffix);
+    if (result == JournalApplyResult::Applied)
+        platform::SyncFileSystem(root);
     DeleteFileIfExists(journalPath);
     return result;
 }

@@ -19,6 +19,8 @@ enum class JournalApplyResult {
 };
 
 inline constexpr const char* kUnreadableJournalFileName = "launcher.tmp.unreadable";
+// Each file is written beside its target under its name with this suffix, then renamed over it.
+inline constexpr const char* kJournalStagingSuffix = ".journal-new";
 
 JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFiles = nullptr);
 

@@ -6,6 +6,9 @@
 #include "base/Trace.h"
 #include "platform/CodePage.h"
 #include "platform/DebugOutput.h"
+#include "resources/ConfigTrust.h"
+#include "resources/LauncherJournal.h"
+#include "resources/LauncherJournalApplier.h"
 
 #include <limits>
 #include <string_view>
@@ -53,6 +56,28 @@ std::int32_t TextToInt32(std::string_view text) {
     return ReadDecimal<std::int32_t>(text);
 }
 
+bool IsRootStateName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c == '/')
+            c = '\\';
+    }
+    // The same list the root's own writers use (the temporary names end in ".new").
+    const std::string own[] = {kVersionFileName, kLauncherManifestFileName, kLauncherJournalFileName,
+                               kUnreadableJournalFileName, ConfigTrust::kSerialFileName};
+    for (const std::string& file : own) {
+        if (lower == file || lower == file + ".new")
+            return true;
+    }
+    const std::string staging = std::string(kStagingFolderName) + "\\";
+    const std::string journalTemporary = kJournalStagingSuffix;
+    return lower == kStagingFolderName || lower.compare(0, staging.size(), staging) == 0 ||
+           (lower.size() >= journalTemporary.size() &&
+            lower.compare(lower.size() - journalTemporary.size(), journalTemporary.size(), journalTemporary) == 0);
+}
+
 bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
     // No reserve by line breaks: a body of nothing but line breaks would reserve a record for
     // each of them. The list grows with the usable lines only.
@@ -77,6 +102,10 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
         record.offset = TextToInt64(fields[3]);
         record.length = TextToInt32(fields[4]);
         record.category = fields[5];
+        if (IsLauncherCategory(record.category) && IsRootStateName(record.name)) {
+            TraceLine(kUnsafeNameTracePrefix + record.name);
+            return;
+        }
         list.push_back(std::move(record));
     });
     return true;
@@ -114,7 +143,7 @@ bool IsFetchableConfig(const ResoureConfigList& list) {
 bool LoadManifest(const std::string& path, ResoureConfigList& list) {
     TraceLine("资源配置文件路径:\t" + path);
     std::string text;
-    if (!ReadTextFile(path, text))
+    if (!ReadTextFile(path, text, platform::Links::Refuse))
         return false;
     // A copy and a conversion of the whole file (megabytes with many resources) otherwise.
     if (platform::IsDebugOutputEnabled())

@@ -27,6 +27,13 @@ inline constexpr const char* kArrivalsFileName = "arrivals.txt";
 
 inline constexpr const char* kUnsafeNameTracePrefix = "资源名称不安全,已忽略\t";
 
+// Whether a launcher file named `name` (below R) would land on a file the root keeps for itself:
+// the manifests, the journal and the serial record with their temporary names, anything in the
+// staging folder, and the journal applier's temporary names. Letter case is ignored (Windows
+// names are). Such a launcher line is dropped when a config is read, tolm-pack refuses to publish
+// one, and the entrance program refuses a journal that carries one.
+bool IsRootStateName(const std::string& name);
+
 // Decimal integers read like the C library's wide-text conversions: leading white space and one
 // sign accepted, reading stops at the first non-digit, no digits gives 0, values beyond the
 // type's range saturate at its limit.
