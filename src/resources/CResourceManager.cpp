@@ -8,6 +8,7 @@
 #include "resources/InterruptedRunRecovery.h"
 #include "resources/ManifestFormat.h"
 #include "resources/ResourceHash.h"
+#include "resources/StagingFolder.h"
 #include "shell/GameProcessContract.h"
 
 #include <algorithm>
@@ -88,6 +89,7 @@ void CResourceManager::Init(const std::string& launcherFolder,
         plan_ = ResourceUpdatePlan();
         repairCounts_ = RepairCounts();
         damagedFiles_.clear();
+        configRefusal_.clear();
     }
     stopFileCheck_.store(false);
     rootFolder_ = rootFolder;
@@ -109,14 +111,14 @@ void CResourceManager::Init(const std::string& launcherFolder,
     LoadLauncherInfo();
 
     CCDNResourceDownloader& downloader = CCDNResourceDownloader::GetInstance();
-    downloader.Configure(cdnBase_, cdnAddress_, gameFolder_, launcherFolder_, StagingFolder());
+    downloader.Configure(cdnBase_, cdnAddress_, gameFolder_, launcherFolder_, StagingPath());
     downloader.SetMirrors(mirrors);
     downloader.SetCallbacks(
         [this](CDNDownloadState state, ResoureConfigList&& list) { OnConfigReceived(state, std::move(list)); },
         [this](CDNDownloadState state, DownloadKind kind) { OnRunFinished(state, kind); },
         [this](const DownloadTaskInfo& task, CDNDownloadState state) { OnFileDone(task, state); },
-        [this](const DownloadTaskInfo& task, const std::string& stagedPath, bool placing) {
-            OnFilePlacing(task, stagedPath, placing);
+        [this](const std::vector<CCDNResourceDownloader::StagedFile>& files, bool placing) {
+            return OnFilesPlacing(files, placing);
         },
         [this](std::int64_t downloaded, std::int64_t total) { OnProgress(downloaded, total); });
     if (trust_.Required())
@@ -142,12 +144,12 @@ void CResourceManager::LoadLocalResourceInfo() {
     TraceLine("初始化本地资源信息");
     Report(LocalCheckBegin);
     LoadManifestInto(rootFolder_ + kVersionFileName, localResourceMap_, "LocalResourceInfo插入失败\t");
-    InterruptedRunRecovery(lock_, localResourceMap_, rootFolder_, StagingFolder()).Run();
+    InterruptedRunRecovery(lock_, localResourceMap_, rootFolder_, StagingPath()).Run();
     TraceLine("初始化本地资源信息完成，配置数量" + std::to_string(localResourceMap_.size()));
     Report(LocalCheckEnd);
 }
 
-std::string CResourceManager::StagingFolder() const {
+std::string CResourceManager::StagingPath() const {
     return rootFolder_ + kStagingFolderName + "/";
 }
 
@@ -156,8 +158,7 @@ void CResourceManager::CloseArrivals(bool saved) {
     arrivals_.Close();
     if (!saved)
         return;
-    platform::RemoveFile(StagingFolder() + kArrivalsFileName);
-    RemoveEmptyFolders(StagingFolder());
+    StagingFolder(StagingPath()).Clean();
 }
 
 void CResourceManager::LoadLauncherInfo() {
@@ -170,15 +171,34 @@ void CResourceManager::LoadLauncherInfo() {
 
 bool CResourceManager::CheckConfigSignature(const std::string& configAddress, const std::string& config) {
     std::string reason;
-    if (!trust_.FetchAndAccept(configAddress, config, rootFolder_, CCDNResourceDownloader::GetInstance().timings(),
-                               reason)) {
-        TraceLine("cdn config refused: " + reason);
+    if (!trust_.FetchAndCheck(configAddress, config, rootFolder_, CCDNResourceDownloader::GetInstance().timings(),
+                              acceptedSerial_, reason)) {
+        RefuseConfig(reason);
         return false;
     }
     return true;
 }
 
+void CResourceManager::RefuseConfig(const std::string& reason) {
+    TraceLine("cdn config refused: " + reason);
+    std::lock_guard<std::mutex> guard(lock_);
+    configRefusal_ = reason;
+}
+
+std::string CResourceManager::GetConfigRefusal() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return configRefusal_;
+}
+
 void CResourceManager::OnConfigReceived(CDNDownloadState state, ResoureConfigList cdnList) {
+    // The serial is recorded only now that the signed config was accepted as a whole: one refused
+    // for a line it cannot fetch must not lock the root out of the versions before it.
+    std::string reason;
+    if (state == DownloadSucceeded && trust_.Required() &&
+        !ConfigTrust::RecordSerial(rootFolder_ + ConfigTrust::kSerialFileName, acceptedSerial_, reason)) {
+        RefuseConfig(reason);
+        state = DownloadFailed;
+    }
     if (state != DownloadSucceeded) {
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -250,8 +270,8 @@ int CResourceManager::StartResourceUpdate() {
     Report(ResourceDownloadBegin);
     {
         std::lock_guard<std::mutex> guard(lock_);
-        CreateFolderChain(StagingFolder());
-        arrivals_.Open(StagingFolder() + kArrivalsFileName);
+        MakeRealFolderChain(rootFolder_, StagingPath());
+        arrivals_.Open(StagingPath() + kArrivalsFileName);
     }
     CCDNResourceDownloader::GetInstance().StartDownload(std::move(fetch), DownloadKindResource);
     return 1;
@@ -298,19 +318,22 @@ void CResourceManager::OnFileDone(const DownloadTaskInfo& task, CDNDownloadState
     }
 }
 
-void CResourceManager::OnFilePlacing(const DownloadTaskInfo& task, const std::string& stagedPath, bool placing) {
-    const std::string folder = StagingFolder();
-    if (task.kind != DownloadKindResource || stagedPath.compare(0, folder.size(), folder) != 0)
-        return;
-    const std::string staged = stagedPath.substr(folder.size());
+bool CResourceManager::OnFilesPlacing(const std::vector<CCDNResourceDownloader::StagedFile>& files, bool placing) {
+    const std::string folder = StagingPath();
     std::lock_guard<std::mutex> guard(lock_);
-    if (!placing) {
-        arrivals_.NotPlaced(staged);
-        return;
+    for (const CCDNResourceDownloader::StagedFile& file : files) {
+        if (file.task.kind != DownloadKindResource || file.stagedPath.compare(0, folder.size(), folder) != 0)
+            continue;
+        const std::string staged = file.stagedPath.substr(folder.size());
+        if (!placing) {
+            arrivals_.NotPlaced(staged);
+            continue;
+        }
+        auto found = plan_.cdnResourceMap.find(file.task.name);
+        if (found != plan_.cdnResourceMap.end())
+            arrivals_.Placing(staged, found->second);
     }
-    auto found = plan_.cdnResourceMap.find(task.name);
-    if (found != plan_.cdnResourceMap.end())
-        arrivals_.Placing(staged, found->second);
+    return arrivals_.Commit();
 }
 
 void CResourceManager::OnRunFinished(CDNDownloadState state, DownloadKind kind) {
@@ -330,6 +353,8 @@ void CResourceManager::OnRunFinished(CDNDownloadState state, DownloadKind kind) 
             Report(LauncherDownloadFailed);
         }
     } else if (kind == DownloadKindResource) {
+        // The renames of the run's last files reach the disk before version.txt vouches for them.
+        platform::SyncFileSystem(rootFolder_);
         CloseArrivals(SaveLocalResourceInfo());
         Report(state == DownloadSucceeded ? ResourceUpdateDone : ResourceDownloadFailed);
     }
@@ -356,7 +381,7 @@ bool CResourceManager::SaveLocalResourceInfo() {
 
 bool CResourceManager::CheckInstalledFilesAgainst(const ResoureConfigList& cdnList) {
     InstalledFileRepair repair({lock_, localResourceMap_, localLauncherMap_, damagedFiles_, repairCounts_},
-                               {rootFolder_, gameFolder_, launcherFolder_, StagingFolder()},
+                               {rootFolder_, gameFolder_, launcherFolder_, StagingPath()},
                                [this](ResourceManagerProgressState state, const ResourceManagerProgressInfoBase* info) {
                                    Report(state, info);
                                });

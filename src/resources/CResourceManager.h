@@ -71,6 +71,9 @@ public:
     // Writes version.txt from a copy of the local resource map taken under the lock; nothing when
     // the map is empty. False when the file could not be written.
     bool SaveLocalResourceInfo();
+    // Why the last check refused its config (a signature or serial check failed), for a face to
+    // show beside state 8; empty when none was refused.
+    std::string GetConfigRefusal();
     // The RESOURCE_HASH of the installed files; empty before any Init.
     std::string ComputeResourceHash();
 
@@ -85,19 +88,20 @@ private:
     void Report(ResourceManagerProgressState state, const ResourceManagerProgressInfoBase* info = nullptr);
     void LoadLocalResourceInfo();
     void LoadLauncherInfo();
-    std::string StagingFolder() const;
+    std::string StagingPath() const;
     // The run has ended. When version.txt holds everything (`saved`), the record goes, with the
     // folder; otherwise it stays for the next start to fold.
     void CloseArrivals(bool saved);
     void LoadManifestInto(const std::string& path, ResoureConfigMap& map, const char* failurePrefix);
 
     bool CheckConfigSignature(const std::string& configAddress, const std::string& config);
+    void RefuseConfig(const std::string& reason);
     void OnConfigReceived(CDNDownloadState state, ResoureConfigList cdnList);
     // False when StopFileCheck ended it.
     bool CheckInstalledFilesAgainst(const ResoureConfigList& cdnList);
     void OnRunFinished(CDNDownloadState state, DownloadKind kind);
     void OnFileDone(const DownloadTaskInfo& task, CDNDownloadState state);
-    void OnFilePlacing(const DownloadTaskInfo& task, const std::string& stagedPath, bool placing);
+    bool OnFilesPlacing(const std::vector<CCDNResourceDownloader::StagedFile>& files, bool placing);
     void OnProgress(std::int64_t downloaded, std::int64_t total);
 
     std::string gameFolder_;
@@ -107,8 +111,12 @@ private:
     std::string cdnBase_;
 
     ConfigTrust trust_;
-    std::mutex lock_;         // the local maps while completions are recorded, and the arrivals record
-    ArrivalRecord arrivals_;  // open during a resource run
+    // The serial of the config being checked: set by its check and recorded once it is accepted,
+    // both on the worker that fetched it.
+    std::uint64_t acceptedSerial_ = 0;
+    std::string configRefusal_;  // under lock_
+    std::mutex lock_;            // the local maps while completions are recorded, and the arrivals record
+    ArrivalRecord arrivals_;     // open during a resource run
     std::mutex callbackLock_;
     ProgressCallback progressCallback_;
 

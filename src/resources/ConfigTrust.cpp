@@ -5,6 +5,7 @@
 #include "download/DownloadTextProcessor.h"
 #include "download/HttpTransfer.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -13,17 +14,26 @@ constexpr std::size_t kSignatureSizeLimit = 16 * 1024;
 constexpr int kSignatureAttempts = 3;
 constexpr const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// The serial recorded below the root: 0 when there is no file yet; false when the file is there
-// but holds no serial (it is then not overwritten on the strength of a guess).
-bool ReadRecordedSerial(const std::string& path, std::uint64_t& serial, bool& present) {
+// The serial recorded below the root: 0 when there is no file yet (a link in its place is not
+// ours and counts as none; the rename that records a serial replaces it). False, with the reason,
+// when a file is there but holds no serial: it is then not overwritten on the strength of a guess.
+bool ReadRecordedSerial(const std::string& path, std::uint64_t& serial, bool& present, std::string& reason) {
     std::string text;
-    present = ReadRawFile(path, text);
     serial = 0;
-    if (!present)
+    present = ReadRawFile(path, text, platform::Links::Refuse);
+    if (!present && platform::KindOfEntry(path) != platform::EntryKind::File)
         return true;
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return ConfigTrust::ParseSerial("serial=" + text, serial);
+    const char* blanks = " \t\r\n\v\f";
+    std::size_t first = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+    first = text.find_first_not_of(blanks, first);
+    std::size_t last = text.find_last_not_of(blanks);
+    std::string number = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    if (present && ConfigTrust::ParseSerial("serial=" + number, serial))
+        return true;
+    reason = "the recorded serial in " + path + " is unreadable (" +
+             (present ? number.empty() ? std::string("empty") : "\"" + number.substr(0, 40) + "\"" : "cannot be read") +
+             "); delete " + path + " to accept the newest signed version again";
+    return false;
 }
 
 }  // namespace
@@ -70,30 +80,39 @@ bool ConfigTrust::ParseSerial(const std::string& trustedComment, std::uint64_t& 
     return true;
 }
 
-bool ConfigTrust::Accept(const std::string& config,
-                         const std::string& signatureText,
-                         const std::string& serialPath,
-                         std::string& reason) const {
+bool ConfigTrust::Check(const std::string& config,
+                        const std::string& signatureText,
+                        const std::string& serialPath,
+                        std::uint64_t& serial,
+                        std::string& reason) const {
     MinisignSignature signature;
     std::string error;
     if (!ParseMinisignSignature(signatureText, signature, error)) {
         reason = "the signature file is malformed: " + error;
         return false;
     }
-    const MinisignPublicKey* signer = nullptr;
+    // Every trusted key with the signature's key id is tried: a second key that happens to carry
+    // the same id (a forged or colliding one) must not hide the first.
+    bool trustedId = false;
+    MinisignVerdict verdict = kMinisignBadSignature;
     for (const MinisignPublicKey& key : keys_) {
-        if (key.keyId == signature.keyId)
-            signer = &key;
+        if (key.keyId != signature.keyId)
+            continue;
+        trustedId = true;
+        MinisignVerdict tried = MinisignVerify(key, signature, config);
+        // The config reaches this check without a leading byte-order mark; a config published
+        // with one was signed with it.
+        if (tried == kMinisignBadSignature)
+            tried = MinisignVerify(key, signature, kUtf8Bom + config);
+        if (tried == kMinisignValid || verdict == kMinisignBadSignature)
+            verdict = tried;
+        if (verdict == kMinisignValid)
+            break;
     }
-    if (!signer) {
+    if (!trustedId) {
         reason = "signed by key " + MinisignKeyIdText(signature.keyId) + ", which is not trusted";
         return false;
     }
-    MinisignVerdict verdict = MinisignVerify(*signer, signature, config);
-    // The config reaches this check without a leading byte-order mark; a config published with
-    // one was signed with it.
-    if (verdict == kMinisignBadSignature)
-        verdict = MinisignVerify(*signer, signature, kUtf8Bom + config);
     if (verdict == kMinisignBadSignature) {
         reason = "the signature by key " + MinisignKeyIdText(signature.keyId) + " does not match the config's bytes";
         return false;
@@ -102,22 +121,27 @@ bool ConfigTrust::Accept(const std::string& config,
         reason = "the trusted comment is not the one signed (global signature fails)";
         return false;
     }
-    std::uint64_t serial = 0;
     if (!ParseSerial(signature.trustedComment, serial)) {
         reason = "the trusted comment is not \"serial=N\": " + signature.trustedComment;
         return false;
     }
     std::uint64_t recorded = 0;
     bool present = false;
-    if (!ReadRecordedSerial(serialPath, recorded, present)) {
-        reason = "the recorded serial in " + serialPath + " is unreadable";
+    if (!ReadRecordedSerial(serialPath, recorded, present, reason))
         return false;
-    }
     if (serial < recorded) {
         reason = "serial " + std::to_string(serial) + " is lower than serial " + std::to_string(recorded) +
                  " accepted before (an older version replayed)";
         return false;
     }
+    return true;
+}
+
+bool ConfigTrust::RecordSerial(const std::string& serialPath, std::uint64_t serial, std::string& reason) {
+    std::uint64_t recorded = 0;
+    bool present = false;
+    if (!ReadRecordedSerial(serialPath, recorded, present, reason))
+        return false;
     if ((serial > recorded || !present) && !ReplaceFileContent(serialPath, std::to_string(serial) + "\n")) {
         reason = "serial " + std::to_string(serial) + " cannot be recorded in " + serialPath;
         return false;
@@ -125,11 +149,20 @@ bool ConfigTrust::Accept(const std::string& config,
     return true;
 }
 
-bool ConfigTrust::FetchAndAccept(const std::string& configAddress,
-                                 const std::string& config,
-                                 const std::string& root,
-                                 const DownloadTimings& timings,
-                                 std::string& reason) const {
+bool ConfigTrust::Accept(const std::string& config,
+                         const std::string& signatureText,
+                         const std::string& serialPath,
+                         std::string& reason) const {
+    std::uint64_t serial = 0;
+    return Check(config, signatureText, serialPath, serial, reason) && RecordSerial(serialPath, serial, reason);
+}
+
+bool ConfigTrust::FetchAndCheck(const std::string& configAddress,
+                                const std::string& config,
+                                const std::string& root,
+                                const DownloadTimings& timings,
+                                std::uint64_t& serial,
+                                std::string& reason) const {
     std::string url = configAddress + kSignatureSuffix + "?r=" + platform::FormatLocalTimeNow("%Y%m%d%H%M%S");
     DownloadTaskInfo task;
     task.url = url;
@@ -145,5 +178,5 @@ bool ConfigTrust::FetchAndAccept(const std::string& configAddress,
         reason = "no signature at " + url + " (result " + std::to_string(result) + ")";
         return false;
     }
-    return Accept(config, signatureText, root + kSerialFileName, reason);
+    return Check(config, signatureText, root + kSerialFileName, serial, reason);
 }

@@ -13,7 +13,9 @@
 // included, and its trusted comment "serial=N" is not lower than the highest serial this game
 // root accepted before (kept in config_serial.txt under the root). Since every fetched file must
 // match its MD5 from the config, one signature covers the whole version; a lower serial is an
-// old, signed version replayed (a rollback).
+// old, signed version replayed (a rollback). The serial file is read as text (blanks and line ends
+// around the number do not matter); one that holds no number refuses every config, with a reason
+// that names the file to delete.
 //
 // Keys are added before the update check starts; the checks run on the download worker that
 // fetched the config.
@@ -30,21 +32,34 @@ public:
     void AddKey(const MinisignPublicKey& key);
     bool Required() const { return required_; }
 
-    // Checks `config` against the signature file text, then the serial against the one recorded
-    // in `serialPath`, and records a higher serial there (atomically) before saying yes. False
-    // with the check that failed in `reason`; the serial file is then left as it was.
+    // Checks `config` against the signature file text, then its serial against the one recorded in
+    // `serialPath`. True with the signed serial in `serial`, to be recorded once the config is
+    // accepted as a whole (RecordSerial); nothing is written here. False with the check that
+    // failed in `reason`.
+    bool Check(const std::string& config,
+               const std::string& signatureText,
+               const std::string& serialPath,
+               std::uint64_t& serial,
+               std::string& reason) const;
+    // Records `serial` in `serialPath` when it is higher than the one recorded (or none is),
+    // through a synced temporary file and a rename, so a crash or a power cut leaves the old serial
+    // or the new one, never an empty file. False with the reason.
+    static bool RecordSerial(const std::string& serialPath, std::uint64_t serial, std::string& reason);
+    // Check, then RecordSerial at once.
     bool Accept(const std::string& config,
                 const std::string& signatureText,
                 const std::string& serialPath,
                 std::string& reason) const;
 
     // Fetches <configAddress>.minisig (a few attempts with the engine's waits) and decides with
-    // Accept, recording the serial below `root` (with its separator). Blocks the calling thread.
-    bool FetchAndAccept(const std::string& configAddress,
-                        const std::string& config,
-                        const std::string& root,
-                        const DownloadTimings& timings,
-                        std::string& reason) const;
+    // Check, against the serial recorded below `root` (with its separator). Blocks the calling
+    // thread.
+    bool FetchAndCheck(const std::string& configAddress,
+                       const std::string& config,
+                       const std::string& root,
+                       const DownloadTimings& timings,
+                       std::uint64_t& serial,
+                       std::string& reason) const;
 
     // The N of a trusted comment that is exactly "serial=N" (decimal, fits 64 bits).
     static bool ParseSerial(const std::string& trustedComment, std::uint64_t& serial);
