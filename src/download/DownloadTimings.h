@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 class RateLimiter;
@@ -18,4 +19,10 @@ struct DownloadTimings {
     // The run's ceiling on received bytes per second, shared by every transfer given these
     // timings; none by default.
     std::shared_ptr<RateLimiter> rateLimit;
+    // An attempt fails like a stalled one when its body arrives slower than minimumRate bytes a
+    // second, measured over rateWindow (a server that drips its answer would otherwise hold a
+    // worker for hours); time the rate limit holds bytes back does not count. 0 switches the
+    // rule off.
+    std::uint32_t minimumRate = 1024;
+    std::chrono::milliseconds rateWindow{30000};
 };

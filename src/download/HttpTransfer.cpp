@@ -8,6 +8,7 @@
 #include "platform/HttpExchange.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
@@ -24,6 +25,7 @@ const char kFormContentTypeLine[] = "Content-Type:application/x-www-form-urlenco
 const char kJsonContentTypeLine[] = "Content-Type:application/json;charset=UTF-8";
 const char kNetworkFailedTrace[] = "请求网络数据失败";
 const char kMirrorLeftTrace[] = "镜像过慢,改用其他镜像\t";
+const char kTooSlowTrace[] = "下载速度过慢";
 
 // Processors receive the body in pieces of at most this size.
 constexpr std::size_t kChunkSize = 1024;
@@ -57,10 +59,15 @@ public:
     RateLimiter* limiter = nullptr;
     // Waits before the bytes are used, as the limiter says; ends early when cancelled.
     std::function<void(std::chrono::nanoseconds)> pace;
+    std::uint32_t minimumRate = 0;
+    std::chrono::milliseconds rateWindow{0};
 
     bool decided = false;  // the final response's status was looked at
     int outcome = 0;       // nonzero: the answer ended the attempt with this result
     std::uint64_t received = 0;
+    // The rate rule's window: when it began and the body bytes since.
+    std::chrono::steady_clock::time_point windowStart;
+    std::uint64_t windowBytes = 0;
 
     bool Cancelled() const { return cancelFlag->load() != 0; }
 
@@ -109,10 +116,30 @@ private:
             outcome = kTransferBeginRefused;
             return false;
         }
+        windowStart = std::chrono::steady_clock::now();
         return true;
     }
 
+    // Looked at as bytes arrive: a body that stops altogether is the idle limit's to end.
+    bool FastEnough(std::size_t arrived) {
+        windowBytes += arrived;
+        auto now = std::chrono::steady_clock::now();
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart);
+        if (minimumRate == 0 || elapsed < rateWindow)
+            return true;
+        bool fast =
+            windowBytes * 1000 >= static_cast<std::uint64_t>(minimumRate) * static_cast<std::uint64_t>(elapsed.count());
+        windowStart = now;
+        windowBytes = 0;
+        return fast;
+    }
+
     bool Deliver(const char* data, std::size_t total) {
+        if (!FastEnough(total)) {
+            TraceLine(kTooSlowTrace);
+            outcome = kTransferNetworkFailed;
+            return false;
+        }
         if (ranged && received + total > length) {
             outcome = kTransferNetworkFailed;
             return false;
@@ -125,8 +152,11 @@ private:
         }
         if (limiter) {
             auto wait = limiter->Take(total);
-            if (wait.count() > 0)
+            if (wait.count() > 0) {
                 pace(wait);
+                // The player's own limit is no sign of a slow server.
+                windowStart += std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait);
+            }
         }
         for (std::size_t done = 0; done < total; done += kChunkSize) {
             if (Cancelled())
@@ -284,6 +314,8 @@ int HttpTransfer::Attempt(const Request& request, std::uint64_t held, std::size_
         std::unique_lock<std::mutex> lock(pauseMutex_);
         pauseWake_.wait_for(lock, wait, [this] { return IsCancelled(); });
     };
+    state.minimumRate = timings_.minimumRate;
+    state.rateWindow = timings_.rateWindow;
 
     platform::HttpExchangeOutcome outcome = platform::RunHttpExchange(exchange, state);
     int result = kTransferOk;
