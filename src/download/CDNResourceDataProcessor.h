@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Writes one game or launcher file. The range's bytes are inflated as they arrive (GunzipStream)
@@ -56,10 +57,10 @@ public:
     // Told around the rename of a checked file, so an owner can write down the file before it is
     // in place and never lose one to a kill between the two.
     void SetPlacementCallback(PlacementCallback callback) { placementCallback_ = std::move(callback); }
-    // The run's floor under free space (borrowed, outliving the processor): what comes out of the
-    // stream is written only while the floor allows it; a write the floor refuses, or one the
-    // file system refuses for lack of space, fails the attempt like any other write error.
-    void SetFreeSpaceFloor(FreeSpaceFloor* floor) { floor_ = floor; }
+    // The run's floor under free space, shared: what comes out of the stream is written only while
+    // the floor allows it; a write the floor refuses, or one the file system refuses for lack of
+    // space, fails the attempt like any other write error, and the floor records it.
+    void SetFreeSpaceFloor(std::shared_ptr<FreeSpaceFloor> floor) { floor_ = std::move(floor); }
     // A checked file with a target waits for Place() instead of being renamed at once.
     void SetDeferredPlacement(bool deferred) { deferred_ = deferred; }
     // Renames a checked file over its target (told Placing, then Placed or NotPlaced). False when
@@ -99,7 +100,7 @@ private:
     std::string baseDir_;
     ProgressCallback progressCallback_;
     PlacementCallback placementCallback_;
-    FreeSpaceFloor* floor_ = nullptr;
+    std::shared_ptr<FreeSpaceFloor> floor_;
     GunzipStream::Sink sink_;
 
     bool begun_ = false;     // between a successful Begin and the next Finish

@@ -40,6 +40,8 @@ constexpr ProgressStageRow kRows[] = {
     {FileCheckBegin, kFileCheckText, StageBar::Empty, StatusLine::Clear, StageAction::BeginFileCheck, kGoesOn, false},
     {FileCheckProgress, nullptr, StageBar::Keep, StatusLine::Keep, StageAction::FollowFileCheck, kGoesOn, false},
     {FileCheckEnd, nullptr, StageBar::Full, StatusLine::Keep, StageAction::EndFileCheck, kGoesOn, false},
+    // The disk filled up while files were unpacked: the same question as before the download.
+    {DownloadNoDiskSpace, nullptr, StageBar::Full, StatusLine::Clear, StageAction::CheckDiskSpace, kGoesOn, false},
 };
 
 }  // namespace

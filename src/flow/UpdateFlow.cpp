@@ -257,7 +257,7 @@ void UpdateFlow::OnProgressState(int state, const ResourceManagerProgressInfoBas
             break;
         case StageAction::CheckDiskSpace:
             if (const auto* info = dynamic_cast<const RequestDownloadTotalSizeNoticeInfo*>(record))
-                CheckDiskSpaceAndContinue(static_cast<std::uint64_t>(info->totalBytes));
+                CheckDiskSpaceAndContinue(info->RoomNeeded());
             break;
         case StageAction::FollowDownload:
             if (const auto* info = dynamic_cast<const ResourceManagerUpdateProgressInfo*>(record))

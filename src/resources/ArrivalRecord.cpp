@@ -1,5 +1,6 @@
 #include "resources/ArrivalRecord.h"
 
+#include "base/FileUtilities.h"
 #include "resources/ManifestFormat.h"
 
 #include <algorithm>
@@ -13,6 +14,18 @@ constexpr char kSeparator = '\t';  // never in a staged name
 
 bool ArrivalRecord::Open(const std::string& path) {
     return file_.CreateForWrite(path, platform::File::KeepMode);
+}
+
+bool ArrivalRecord::Continue(const std::string& path) {
+    std::string text;
+    if (!ReadRawFile(path, text, platform::Links::Refuse))
+        return Open(path);
+    // A line cut short by a kill would run into the first new one: it goes (it counted for nothing).
+    std::size_t end = text.rfind("\r\n");
+    std::size_t whole = end == std::string::npos ? 0 : end + 2;
+    if (whole < text.size() && !platform::WriteWholeFile(path, text.substr(0, whole)))
+        return false;
+    return file_.OpenForAppend(path);
 }
 
 void ArrivalRecord::Placing(const std::string& stagedName, const ResoureConfigInfo& record) {

@@ -23,6 +23,9 @@ class ArrivalRecord {
 public:
     // Creates the record at `path`, empty.
     bool Open(const std::string& path);
+    // Opens the record at `path` for more lines, making it when missing: what an earlier run wrote
+    // stays until version.txt holds it.
+    bool Continue(const std::string& path);
     bool IsOpen() const { return file_.IsOpen(); }
     void Close() { file_.Close(); }
 

@@ -91,6 +91,10 @@ std::string CCDNResourceDownloader::BuildUrl(DownloadKind kind, const std::strin
     return std::string();
 }
 
+bool CCDNResourceDownloader::RanOutOfSpace() const {
+    return floor_ && floor_->Reached();
+}
+
 DownloaderTaskDispatcher* CCDNResourceDownloader::GetDispatcher() const {
     return dispatcher_.get();
 }
@@ -125,8 +129,16 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
         journal_ = std::make_unique<LauncherJournal>(launcherFolder_ + kLauncherJournalFileName);
         journal_->Begin();
     }
-    if (kind != DownloadKindConfig)
+    if (kind != DownloadKindConfig) {
         MakeFoldersAhead(list, kind);
+        // Reaching the floor stops the whole run at once: every further byte would only be
+        // unpacked to be thrown away.
+        floor_ = std::make_shared<FreeSpaceFloor>(stagingFolder_);
+        floor_->SetReachedCallback([this] {
+            if (dispatcher_)
+                dispatcher_->Stop();
+        });
+    }
     std::vector<DownloadTaskInfo> tasks;
     tasks.reserve(list.size());
     std::uint64_t total = 0;
@@ -197,6 +209,7 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
         return nullptr;
     auto processor = std::make_unique<CDNResourceDataProcessor>(task);
     processor->SetStagingFolder(stagingFolder_);
+    processor->SetFreeSpaceFloor(floor_);
     processor->SetProgressCallback([this](std::int64_t growth) { OnBytesWritten(growth); });
     if (task.kind == DownloadKindResource) {
         processor->SetBaseDir(gameFolder_);

@@ -103,6 +103,10 @@ public:
     // deleted, because a restart with half a journal would bring nothing new.
     bool CompleteLauncherJournal(const std::string& manifestText);
 
+    // The last file run stopped because the game root's file system reached its floor under free
+    // space, or was full (FreeSpaceFloor). Read after the run-finished callback was called.
+    bool RanOutOfSpace() const;
+
     // The dispatcher, null before the first run.
     DownloaderTaskDispatcher* GetDispatcher() const;
 
@@ -168,6 +172,9 @@ private:
     std::atomic<DownloadKind> currentKind_{DownloadKindConfig};
 
     std::unique_ptr<LauncherJournal> journal_;
+    // The floor of the current file run, shared with its processors (a waiting processor may
+    // outlive the run that made it).
+    std::shared_ptr<FreeSpaceFloor> floor_;
 
     // Checked game files whose segments have ended, waiting to be placed together. The lock is a
     // leaf: held only to add a file or to take the whole batch.

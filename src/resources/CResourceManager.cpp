@@ -4,6 +4,8 @@
 #include "base/SafePath.h"
 #include "base/Trace.h"
 #include "download/DownloaderTaskDispatcher.h"
+#include "download/FreeSpaceFloor.h"
+#include "platform/DiskSpace.h"
 #include "platform/FileSystem.h"
 #include "resources/InterruptedRunRecovery.h"
 #include "resources/ManifestFormat.h"
@@ -212,11 +214,12 @@ void CResourceManager::OnConfigReceived(CDNDownloadState state, ResoureConfigLis
     // A stopped check ends the run: the process is on its way out.
     if (checkInstalledFiles_ && !CheckInstalledFilesAgainst(cdnList))
         return;
-    std::uint64_t total;
+    std::uint64_t total, unpacked;
     {
         std::lock_guard<std::mutex> guard(lock_);
         PlanResourceUpdate(std::move(cdnList), localLauncherMap_, localResourceMap_, gameFolder_, plan_);
         total = plan_.downloadTotal;
+        unpacked = UnpackedSize();
     }
     SaveLocalResourceInfo();
     if (total == 0) {
@@ -226,7 +229,9 @@ void CResourceManager::OnConfigReceived(CDNDownloadState state, ResoureConfigLis
             StartResourceUpdate();
         return;
     }
-    RequestDownloadTotalSizeNoticeInfo info(static_cast<std::int64_t>(total));
+    std::uint64_t available = 0;
+    RequestDownloadTotalSizeNoticeInfo info(static_cast<std::int64_t>(total),
+                                            static_cast<std::int64_t>(unpacked + MeasureRoot(available)));
     Report(DownloadSizeNotice, &info);
 }
 
@@ -271,7 +276,8 @@ int CResourceManager::StartResourceUpdate() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         MakeRealFolderChain(rootFolder_, StagingPath());
-        arrivals_.Open(StagingPath() + kArrivalsFileName);
+        // A record version.txt could not take in yet (a full disk) is continued, not lost.
+        arrivals_.Continue(StagingPath() + kArrivalsFileName);
     }
     CCDNResourceDownloader::GetInstance().StartDownload(std::move(fetch), DownloadKindResource);
     return 1;
@@ -349,6 +355,8 @@ void CResourceManager::OnRunFinished(CDNDownloadState state, DownloadKind kind) 
                 return;
             }
             Report(LauncherUpdateDone);
+        } else if (CCDNResourceDownloader::GetInstance().RanOutOfSpace()) {
+            ReportNoDiskSpace();
         } else {
             Report(LauncherDownloadFailed);
         }
@@ -356,8 +364,65 @@ void CResourceManager::OnRunFinished(CDNDownloadState state, DownloadKind kind) 
         // The renames of the run's last files reach the disk before version.txt vouches for them.
         platform::SyncFileSystem(rootFolder_);
         CloseArrivals(SaveLocalResourceInfo());
-        Report(state == DownloadSucceeded ? ResourceUpdateDone : ResourceDownloadFailed);
+        if (state != DownloadSucceeded && CCDNResourceDownloader::GetInstance().RanOutOfSpace())
+            ReportNoDiskSpace();
+        else
+            Report(state == DownloadSucceeded ? ResourceUpdateDone : ResourceDownloadFailed);
     }
+}
+
+std::uint64_t CResourceManager::UnpackedSize() const {
+    auto sum = [](const ResourceCompareList& fetch, const ResoureConfigMap& cdn) {
+        std::uint64_t bytes = 0;
+        for (const ResourceCompareResultInfo& entry : fetch) {
+            auto found = cdn.find(entry.name);
+            std::int64_t size = found != cdn.end() && found->second.size > 0 ? found->second.size : entry.length;
+            bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+        }
+        return bytes;
+    };
+    return sum(plan_.launcherFetchList, plan_.cdnLauncherMap) + sum(plan_.resourceFetchList, plan_.cdnResourceMap);
+}
+
+std::uint64_t CResourceManager::MeasureRoot(std::uint64_t& available) const {
+    // A first install's root may not exist yet: its nearest existing parent is on the same disk.
+    std::string folder = rootFolder_;
+    while (!folder.empty() && !platform::FolderExists(folder))
+        folder = FolderAbove(folder);
+    std::uint64_t size = 0;
+    available = 0;
+    if (folder.empty() || !platform::FileSystemSpace(folder, available, size))
+        return FreeSpaceFloor::kMinimumReserve;
+    return FreeSpaceFloor::ReserveFor(size);
+}
+
+void CResourceManager::ReportNoDiskSpace() {
+    std::uint64_t total = 0, unpacked = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // The files that arrived stay: the run goes on with the rest.
+        auto& fetch = plan_.resourceFetchList;
+        fetch.erase(std::remove_if(fetch.begin(), fetch.end(),
+                                   [this](const ResourceCompareResultInfo& entry) {
+                                       auto local = localResourceMap_.find(entry.name);
+                                       return local != localResourceMap_.end() && local->second.md5 == entry.cdnMd5;
+                                   }),
+                    fetch.end());
+        for (const ResourceCompareList* list : {&plan_.launcherFetchList, &plan_.resourceFetchList}) {
+            for (const ResourceCompareResultInfo& entry : *list)
+                total += static_cast<std::uint32_t>(entry.length);
+        }
+        plan_.downloadTotal = total;
+        unpacked = UnpackedSize();
+    }
+    std::uint64_t available = 0;
+    std::uint64_t reserve = MeasureRoot(available);
+    // The question always asks for more room than there is now: without a size in the config,
+    // what a file unpacks to is known only as far as it got before the floor stopped it.
+    std::uint64_t room = std::max(unpacked + reserve, available + FreeSpaceFloor::kMinimumReserve);
+    TraceLine("磁盘空间不足,下载已停止\t" + std::to_string(available) + "\t" + std::to_string(room));
+    RequestDownloadTotalSizeNoticeInfo info(static_cast<std::int64_t>(total), static_cast<std::int64_t>(room));
+    Report(DownloadNoDiskSpace, &info);
 }
 
 void CResourceManager::OnProgress(std::int64_t downloaded, std::int64_t total) {

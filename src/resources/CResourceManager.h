@@ -103,6 +103,14 @@ private:
     void OnFileDone(const DownloadTaskInfo& task, CDNDownloadState state);
     bool OnFilesPlacing(const std::vector<CCDNResourceDownloader::StagedFile>& files, bool placing);
     void OnProgress(std::int64_t downloaded, std::int64_t total);
+    // What the files of the plan's fetch lists take once unpacked. Under lock_.
+    std::uint64_t UnpackedSize() const;
+    // The reserve a download leaves free on the game root's file system, and that file system's
+    // available bytes (0 when it cannot be measured).
+    std::uint64_t MeasureRoot(std::uint64_t& available) const;
+    // A file run stopped for lack of space: the files that arrived leave the plan, and the disk
+    // question is asked for the rest.
+    void ReportNoDiskSpace();
 
     std::string gameFolder_;
     std::string rootFolder_;

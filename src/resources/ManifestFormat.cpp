@@ -10,6 +10,7 @@
 #include "resources/LauncherJournal.h"
 #include "resources/LauncherJournalApplier.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -82,7 +83,7 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
     // No reserve by line breaks: a body of nothing but line breaks would reserve a record for
     // each of them. The list grows with the usable lines only.
     ForEachSplitToken(text, "\r\n", [&list](std::string_view line) {
-        constexpr std::size_t kFields = 6;  // later fields are ignored
+        constexpr std::size_t kFields = 7;  // later fields are ignored
         std::string_view fields[kFields];
         std::size_t count = 0;
         ForEachSplitToken(line, "=", [&](std::string_view field) {
@@ -102,6 +103,7 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
         record.offset = TextToInt64(fields[3]);
         record.length = TextToInt32(fields[4]);
         record.category = fields[5];
+        record.size = std::max<std::int64_t>(0, TextToInt64(fields[6]));
         if (IsLauncherCategory(record.category) && IsRootStateName(record.name)) {
             TraceLine(kUnsafeNameTracePrefix + record.name);
             return;

@@ -9,7 +9,8 @@
 // The line format shared by version.txt, launcher_manifest.txt and the CDN resource config:
 // lines split at runs of CR/LF, fields at runs of "=", everything trimmed, and the first blank
 // line (or blank field) ends the list (or the line). Fields: name, md5, packageDir, offset,
-// length, category. Pure functions, callable from any thread.
+// length, category, size (the unpacked size; configs of other packers stop at the category).
+// Pure functions, callable from any thread.
 //
 // Names that could leave their root folder (absolute, drive letter, "." or "..", empty component,
 // NUL) are dropped right here with the trace line kUnsafeNameTracePrefix + name, so no map, list

@@ -30,6 +30,10 @@ enum ResourceManagerProgressState : int {
     FileCheckEnd = 21,       // FileCheckProgressInfo with the final counts
     // Posted by the update flow itself: the update-address request begins an attempt.
     NoticeAttemptBegin = 22,  // NoticeAttemptInfo
+    // A file run stopped because the game root's file system reached the floor the download keeps
+    // free, or was full: the disk question, with the room the files still to fetch need. Once the
+    // player made room, the run goes on with those files (the ones that arrived stay).
+    DownloadNoDiskSpace = 23,  // RequestDownloadTotalSizeNoticeInfo
 };
 
 // Info records: the reporter passes one for the duration of the call only; a receiver that keeps
@@ -62,11 +66,17 @@ struct FileCheckProgressInfo : ResourceManagerProgressInfoBase {
 };
 
 struct RequestDownloadTotalSizeNoticeInfo : ResourceManagerProgressInfoBase {
-    explicit RequestDownloadTotalSizeNoticeInfo(std::int64_t total) : totalBytes(total) {}
+    explicit RequestDownloadTotalSizeNoticeInfo(std::int64_t total, std::int64_t room = 0)
+        : totalBytes(total), roomNeeded(room) {}
     std::unique_ptr<ResourceManagerProgressInfoBase> Clone() const override {
         return std::make_unique<RequestDownloadTotalSizeNoticeInfo>(*this);
     }
-    std::int64_t totalBytes;  // launcher and game files together
+    // The free space the disk check asks for: roomNeeded, or the total when none was given.
+    std::uint64_t RoomNeeded() const { return static_cast<std::uint64_t>(roomNeeded > 0 ? roomNeeded : totalBytes); }
+    std::int64_t totalBytes;  // launcher and game files together, as fetched (packed)
+    // What the files take on the game root's file system once unpacked (their sizes where the
+    // config names them, else their packed lengths), plus the reserve a download leaves free.
+    std::int64_t roomNeeded;
 };
 
 struct NoticeAttemptInfo : ResourceManagerProgressInfoBase {

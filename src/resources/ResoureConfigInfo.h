@@ -8,7 +8,9 @@
 #include <vector>
 
 // One line of a local manifest (version.txt, launcher_manifest.txt) or of the CDN resource config.
-// Records are copied by value; all six fields travel together.
+// Records are copied by value; all fields travel together. A config line may carry a seventh
+// field, the file's unpacked size (tolm-pack writes it; readers that know six fields ignore it),
+// which the disk check counts instead of the packed length.
 struct ResoureConfigInfo {
     std::string name;         // backslash-separated path below its root folder; key of every map
     std::string md5;          // content tag, compared as text only (exact, case-sensitive)
@@ -16,6 +18,7 @@ struct ResoureConfigInfo {
     std::int64_t offset = 0;  // first byte of this file's gzip stream inside the package file
     std::int32_t length = 0;  // bytes of that stream; summed into the download total
     std::string category;     // "launcher" (any case) marks a launcher file
+    std::int64_t size = 0;    // bytes of the unpacked file, when the config names them; else 0
 
     bool operator==(const ResoureConfigInfo&) const = default;
 };
