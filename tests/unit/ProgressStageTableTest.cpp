@@ -45,6 +45,8 @@ TEST(ProgressStageTable, EveryReportsTextBarStatusLineActionEndingAndDownloading
         {20, nullptr, K, nullptr, StageAction::FollowFileCheck, goesOn, false},
         {21, nullptr, F, nullptr, StageAction::EndFileCheck, goesOn, false},
         {22, nullptr, K, nullptr, StageAction::NoticeAttempt, goesOn, false},
+        // The disk filled up during a run: the disk question again, for what is left to fetch.
+        {23, nullptr, F, none, StageAction::CheckDiskSpace, goesOn, false},
     };
     for (const auto& e : expected) {
         const ProgressStageRow* row = FindProgressStageRow(e.state);
@@ -60,7 +62,7 @@ TEST(ProgressStageTable, EveryReportsTextBarStatusLineActionEndingAndDownloading
         EXPECT_EQ(IsDownloadingState(e.state), e.downloading) << e.state;
     }
     // States no reporter sends change nothing and never count as downloading.
-    for (int state : {0, 13, 14, 23, -1}) {
+    for (int state : {0, 13, 14, 24, -1}) {
         EXPECT_EQ(FindProgressStageRow(state), nullptr) << state;
         EXPECT_EQ(StageTextForState(state), nullptr) << state;
         EXPECT_FALSE(IsDownloadingState(state)) << state;
