@@ -1,7 +1,7 @@
-// A disk that fills up while the update writes: the unpacked file does not fit although the
-// download itself passed the disk check (packages are compressed). The update must fail cleanly,
-// keep version.txt intact and truthful, and the next update with room must finish the job and
-// leave no temporary file behind.
+// A disk without room for the update: a file size limit the updater runs into while it writes, and
+// a small file system the disk check (unpacked sizes plus the reserve) turns down before. The
+// update must fail cleanly, keep version.txt intact and truthful, and the next update with room
+// must finish the job and leave no temporary file behind.
 #include "FaultChild.h"
 #include "InstallCheck.h"
 #include "UpdaterCommands.h"
@@ -40,8 +40,8 @@ protected:
 
     // After the failed update: version.txt is whole and names nothing that is not on disk, the
     // file that did not fit is not recorded; then an update with room converges.
-    void ExpectCleanFailureThenRecovery(const ChildOutcome& full) {
-        EXPECT_EQ(full.exitCode, kUpdateDownloadFailed) << full.output;
+    void ExpectCleanFailureThenRecovery(const ChildOutcome& full, int exitCode) {
+        EXPECT_EQ(full.exitCode, exitCode) << full.output;
         EXPECT_NE(RecordedVersions(root)["data\\terrain.dat"], big.Md5Of("data\\terrain.dat"));
         ExpectNothingWrongRecorded(root, big, {&v1});
         // The part of the unpacked file that fitted is gone with its staged file; the arrivals
@@ -64,7 +64,7 @@ TEST_F(FullDiskTest, WritesPastAFileSizeLimitFailCleanly) {
     v1.Install(root);
     // Every file the updater writes is limited to 1 MiB: the unpacked terrain hits the limit.
     ChildOutcome full = RunToEnd(UpdateCommand(root, server.Url(big.ConfigPath())), 1024 * 1024);
-    ExpectCleanFailureThenRecovery(full);
+    ExpectCleanFailureThenRecovery(full, kUpdateDownloadFailed);
     ExpectRecovery();
 }
 
@@ -99,9 +99,11 @@ TEST_F(FullDiskTest, AFullFilesystemFailsCleanly) {
     if (!disk.Mount(root, "1m"))
         GTEST_SKIP() << "no private tmpfs on this machine (needs mount rights); the file size limit case covers it";
     v1.Install(root);
+    // The unpacked sizes and the reserve kept free (64 MiB at least) do not fit: the disk question,
+    // before anything is written.
     ChildOutcome full = RunToEnd(UpdateCommand(root, server.Url(big.ConfigPath())));
-    ExpectCleanFailureThenRecovery(full);
-    ASSERT_TRUE(disk.Resize("16m"));
+    ExpectCleanFailureThenRecovery(full, kUpdateNoDiskSpace);
+    ASSERT_TRUE(disk.Resize("96m"));
     ExpectRecovery();
 }
 
