@@ -60,6 +60,7 @@ JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFil
     // goes: a power cut leaves the old launcher with its journal (applied again at the next start)
     // or the new one, never a manifest that names bytes the disk does not hold.
     std::vector<std::string> written;
+    written.reserve(targets.size());
     for (const std::string& target : targets)
         written.push_back(target + kJournalStagingSuffix);
     if (result == JournalApplyResult::Applied && !platform::SyncFileSystem(root, written)) {
