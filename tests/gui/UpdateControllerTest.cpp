@@ -115,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{FileCheckEnd, false, nullptr, nullptr, 1.0f, false},
         // An attempt of the address request without its record changes nothing.
         ReportCase{NoticeAttemptBegin, false, nullptr, nullptr, 0.2f, false},
-        ReportCase{23, false, nullptr, nullptr, 0.2f, false},
+        // The disk filled up mid-run; without its size record no question opens, but the
+        // download has ended.
+        ReportCase{DownloadNoDiskSpace, false, nullptr, "", 1.0f, false},
+        ReportCase{24, false, nullptr, nullptr, 0.2f, false},
         ReportCase{1000, false, nullptr, nullptr, 0.2f, false},
         // Half of the bytes end the tips' first sweep; the line is the status tick's.
         ReportCase{DownloadProgress, true, nullptr, nullptr, 1.0f, true}),

@@ -46,6 +46,8 @@ std::string ProgressStateName(int state) {
             return "FileCheckEnd";
         case NoticeAttemptBegin:
             return "NoticeAttemptBegin";
+        case DownloadNoDiskSpace:
+            return "DownloadNoDiskSpace";
         default:
             return "Unknown" + std::to_string(state);
     }
