@@ -98,6 +98,86 @@ TEST_F(ConfigTrustTest, AcceptsTheSameOrAHigherSerialAndRecordsTheHighest) {
         << reason;
 }
 
+// A serial file written by hand or by another editor still counts; one that holds no number
+// refuses every config, and the reason names the file to delete, so a player is not locked out for
+// good.
+TEST_F(ConfigTrustTest, TheRecordedSerialIsReadAsTextAndAnUnreadableOneSaysWhatToDelete) {
+    const struct {
+        const char* recorded;
+        bool readable;
+    } cases[] = {
+        {"100\n", true},
+        {"100", true},
+        {"100\r\n", true},
+        {" \t100 \r\n\r\n", true},
+        {"\xEF\xBB\xBF"
+         "100\r\n",
+         true},
+        {"", false},
+        {" \r\n", false},
+        {"1 00\n", false},
+        {"-100\n", false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(work.path() + "root");
+        WriteFileBytes(serialPath, c.recorded);
+        std::string reason;
+        // The same serial and a higher one pass a readable record; a lower one never does.
+        EXPECT_EQ(trust.Accept(kConfig, Sign(kConfig, "serial=100"), serialPath, reason), c.readable)
+            << c.recorded << ": " << reason;
+        EXPECT_FALSE(trust.Accept(kConfig, Sign(kConfig, "serial=99"), serialPath, reason)) << c.recorded;
+        if (c.readable) {
+            EXPECT_NE(reason.find("lower than serial 100"), std::string::npos) << c.recorded << ": " << reason;
+            EXPECT_TRUE(trust.Accept(kConfig, Sign(kConfig, "serial=101"), serialPath, reason)) << reason;
+            EXPECT_EQ(ReadFileBytes(serialPath), "101\n");
+        } else {
+            EXPECT_NE(reason.find("delete " + serialPath), std::string::npos) << c.recorded << ": " << reason;
+            EXPECT_EQ(ReadFileBytes(serialPath), c.recorded) << "a guess never replaces the record";
+        }
+    }
+}
+
+// Check decides without writing; the serial is recorded only when the caller accepted the whole
+// version.
+TEST_F(ConfigTrustTest, CheckRecordsNothingUntilTheSerialIsRecorded) {
+    WriteFileBytes(serialPath, "300\n");
+    std::uint64_t serial = 0;
+    std::string reason;
+    ASSERT_TRUE(trust.Check(kConfig, Sign(kConfig, "serial=400"), serialPath, serial, reason)) << reason;
+    EXPECT_EQ(serial, 400u);
+    EXPECT_EQ(ReadFileBytes(serialPath), "300\n");
+    // The version with serial 400 was refused later on: serial 300 still passes.
+    EXPECT_TRUE(trust.Accept(kConfig, Sign(kConfig, "serial=300"), serialPath, reason)) << reason;
+    ASSERT_TRUE(ConfigTrust::RecordSerial(serialPath, 400, reason)) << reason;
+    EXPECT_EQ(ReadFileBytes(serialPath), "400\n");
+    ASSERT_TRUE(ConfigTrust::RecordSerial(serialPath, 350, reason)) << reason;
+    EXPECT_EQ(ReadFileBytes(serialPath), "400\n") << "a lower serial never replaces a higher one";
+}
+
+// A second trusted key that carries the first's key id, trusted before or after it, leaves the
+// first's genuine signatures valid; a changed config still fails under both.
+TEST(ConfigTrustKeyIdTest, AKeyWithAnotherKeysIdCannotBreakItsSignatures) {
+    MinisignPublicKey genuine, other;
+    std::string error;
+    ASSERT_TRUE(ParseMinisignPublicKey(kPublicKeyFile, genuine, error)) << error;
+    ASSERT_TRUE(ParseMinisignPublicKey(kOtherPublicKey, other, error)) << error;
+    MinisignPublicKey impostor = other;
+    impostor.keyId = genuine.keyId;
+    ASSERT_NE(impostor.key, genuine.key);
+    for (bool impostorFirst : {true, false}) {
+        testsupport::TempFolder work;
+        const std::string serialPath = work.path() + ConfigTrust::kSerialFileName;
+        ConfigTrust trust;
+        trust.AddKey(impostorFirst ? impostor : genuine);
+        trust.AddKey(impostorFirst ? genuine : impostor);
+        std::string reason;
+        EXPECT_TRUE(trust.Accept(kConfig, Sign(kConfig, "serial=5"), serialPath, reason))
+            << impostorFirst << ": " << reason;
+        EXPECT_FALSE(trust.Accept(kConfig + "x", Sign(kConfig, "serial=6"), serialPath, reason)) << impostorFirst;
+        EXPECT_EQ(ReadFileBytes(serialPath), "5\n") << impostorFirst;
+    }
+}
+
 TEST(ConfigTrustSerialTest, OnlyExactlySerialEqualsADecimalNumber) {
     const std::pair<const char*, bool> cases[] = {
         {"serial=0", true},
