@@ -146,7 +146,8 @@ bool ReadRawFile(const std::string& path, std::string& bytes, platform::Links li
 
 bool FileHoldsExactly(const std::string& path, const std::string& bytes) {
     platform::File file;
-    if (path.empty() || !file.OpenForRead(path))
+    // A link in the file's place is not ours: the caller's write replaces it.
+    if (path.empty() || platform::KindOfEntry(path) != platform::EntryKind::File || !file.OpenForRead(path))
         return false;
     char block[64 * 1024];
     std::size_t compared = 0;

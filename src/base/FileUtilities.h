@@ -28,8 +28,8 @@ void RemoveEmptyFolders(const std::string& folder);
 // own files are read with platform::Links::Refuse.
 bool ReadTextFile(const std::string& path, std::string& text, platform::Links links = platform::Links::Follow);
 bool ReadRawFile(const std::string& path, std::string& bytes, platform::Links links = platform::Links::Follow);
-// True when the file at `path` holds exactly `bytes`; read a block at a time, so a large file is
-// never held twice.
+// True when the file at `path` (a file, not a link) holds exactly `bytes`; read a block at a time,
+// so a large file is never held twice.
 bool FileHoldsExactly(const std::string& path, const std::string& bytes);
 // Replaces the whole file with `bytes` as they are (no byte-order mark is added), creating missing
 // parent folders first.
