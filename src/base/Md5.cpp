@@ -4,6 +4,9 @@
 #include "platform/File.h"
 
 #include <cctype>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -175,6 +178,47 @@ void Md5Final(Md5Context& context, std::uint8_t digest[16]) {
     std::memset(context.state, 0, sizeof(context.state));
     std::memset(context.count, 0, sizeof(context.count));
     std::memset(context.buffer, 0, sizeof(context.buffer));
+}
+
+std::string SaveMd5State(const Md5Context& context) {
+    char words[64];
+    std::snprintf(words, sizeof(words), "%08" PRIX32 "%08" PRIX32 "%08" PRIX32 "%08" PRIX32 "%08" PRIX32 "%08" PRIX32,
+                  context.state[0], context.state[1], context.state[2], context.state[3], context.count[0],
+                  context.count[1]);
+    // Only the bytes waiting for a whole block: the rest of the buffer is left over from earlier
+    // blocks and differs with how the input was split.
+    const std::size_t waiting = (context.count[0] >> 3) & 0x3F;
+    return words + ToHexUpper(std::string(reinterpret_cast<const char*>(context.buffer), waiting));
+}
+
+bool RestoreMd5State(const std::string& text, Md5Context& context) {
+    auto word = [&text](std::size_t at, std::uint32_t& value) {
+        std::string digits = text.substr(at, 8);
+        if (digits.size() != 8 || digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            return false;
+        value = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+        return true;
+    };
+    Md5Context restored;
+    for (int i = 0; i < 4; ++i) {
+        if (!word(static_cast<std::size_t>(i) * 8, restored.state[i]))
+            return false;
+    }
+    if (!word(32, restored.count[0]) || !word(40, restored.count[1]))
+        return false;
+    const std::size_t waiting = (restored.count[0] >> 3) & 0x3F;
+    if (text.size() != 48 + waiting * 2)
+        return false;
+    for (std::size_t i = 0; i < waiting; ++i) {
+        std::uint32_t pair = 0;
+        std::string digits = text.substr(48 + i * 2, 2);
+        if (digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            return false;
+        pair = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+        restored.buffer[i] = static_cast<std::uint8_t>(pair);
+    }
+    context = restored;
+    return true;
 }
 
 std::string ToHexUpper(const std::string& bytes) {

@@ -16,6 +16,12 @@ struct Md5Context {
 
 void Md5Update(Md5Context& context, const void* data, std::size_t size);
 void Md5Final(Md5Context& context, std::uint8_t digest[16]);
+// The context as text (hexadecimal: the chaining values, the bit count and the bytes waiting for a
+// whole block), so that hashing can go on later, in another process: RestoreMd5State gives it
+// back. Contexts that hashed the same bytes give the same text, however the bytes were split.
+std::string SaveMd5State(const Md5Context& context);
+// False, `context` unchanged, for text SaveMd5State did not write.
+bool RestoreMd5State(const std::string& text, Md5Context& context);
 
 // Each byte as two upper-case hexadecimal digits.
 std::string ToHexUpper(const std::string& bytes);

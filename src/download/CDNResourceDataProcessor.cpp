@@ -4,11 +4,13 @@
 #include "base/SafePath.h"
 #include "base/TextConversions.h"
 #include "base/Trace.h"
+#include "download/FileCheckpoint.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -31,14 +33,50 @@ CDNResourceDataProcessor::CDNResourceDataProcessor(DownloadTaskInfo task)
       sink_([this](const unsigned char* data, std::size_t size) { return Output(data, size); }) {}
 
 CDNResourceDataProcessor::~CDNResourceDataProcessor() {
-    Discard();
+    Discard(Keep::Resumable);
 }
 
-void CDNResourceDataProcessor::Discard() {
+void CDNResourceDataProcessor::Discard(Keep keep) {
     file_.Close();
+    if (keep == Keep::Resumable && hasCheckpoint_) {
+        // The part and its checkpoint stay for a later run.
+        staged_.clear();
+        return;
+    }
     if (!staged_.empty())
         platform::RemoveFile(staged_);
     staged_.clear();
+    RemoveCheckpoint();
+}
+
+void CDNResourceDataProcessor::RemoveCheckpoint() {
+    if (Checkpointed())
+        platform::RemoveFile(FileCheckpoint::CheckpointPath(resumeFolder_, task().name));
+    hasCheckpoint_ = false;
+}
+
+void CDNResourceDataProcessor::SetCheckpoints(const std::string& folder, std::uint64_t interval) {
+    resumeFolder_ = folder;
+    checkpointInterval_ = interval;
+    gunzip_.SetResumePointCallback([this](const GunzipStream::ResumePoint& point) { SaveCheckpoint(point); });
+}
+
+void CDNResourceDataProcessor::SaveCheckpoint(const GunzipStream::ResumePoint& point) {
+    // The first output bytes wait for the file's mode until there are four of them.
+    if (!file_.IsOpen() || failed_)
+        return;
+    FileCheckpoint checkpoint;
+    checkpoint.task = FileCheckpoint::TaskLine(task());
+    checkpoint.output = output_;
+    checkpoint.point = point;
+    checkpoint.md5 = md5_;
+    // The part's bytes go to the system before the checkpoint that vouches for them.
+    if (!file_.Flush() || !platform::WriteFileAtomically(FileCheckpoint::CheckpointPath(resumeFolder_, task().name),
+                                                         checkpoint.Serialize()))
+        return;
+    hasCheckpoint_ = true;
+    checkpointedAt_ = static_cast<std::int64_t>(point.input);
+    checkpointTime_ = std::chrono::steady_clock::now();
 }
 
 bool CDNResourceDataProcessor::Begin(std::uint32_t) {
@@ -55,17 +93,22 @@ bool CDNResourceDataProcessor::Begin(std::uint32_t) {
         return false;
     // Nothing touches the disk until the first bytes come out: a segment begins thousands of
     // files at once.
-    Discard();
+    Discard(Keep::Nothing);
     gunzip_.Reset();
     md5_ = Md5Context();
     pending_.clear();
+    output_ = 0;
+    checkpointedAt_ = 0;
+    checkpointTime_ = std::chrono::steady_clock::now();
     complete_ = failed_ = arrived_ = mismatched_ = false;
     begun_ = true;
     return true;
 }
 
 bool CDNResourceDataProcessor::OpenStaged(const std::string& firstBytes) {
-    staged_ = stagingFolder_ + UniqueStagedName();
+    // A part a later run may go on with has a name of its own; one that starts over replaces it.
+    staged_ =
+        Checkpointed() ? FileCheckpoint::PartPath(resumeFolder_, task().name) : stagingFolder_ + UniqueStagedName();
     // The mode is known from the first bytes: no mode change after the file is written.
     auto mode = platform::LooksLikeProgram(firstBytes) ? platform::File::ProgramMode : platform::File::KeepMode;
     // A thread's folder is made with its first file (one removed meanwhile is made again), as a
@@ -93,6 +136,7 @@ bool CDNResourceDataProcessor::WriteOut(const void* data, std::size_t size) {
 
 bool CDNResourceDataProcessor::Output(const unsigned char* data, std::size_t size) {
     Md5Update(md5_, data, size);
+    output_ += size;
     if (file_.IsOpen())
         return WriteOut(data, size);
     if (pending_.size() + size < 4) {
@@ -112,10 +156,18 @@ bool CDNResourceDataProcessor::Write(const char* data, std::uint32_t size) {
         return false;
     if (!gunzip_.Feed(data, size, sink_)) {
         failed_ = true;
-        Discard();
+        Discard(Keep::Nothing);
         return false;
     }
     written_ += size;
+    if (Checkpointed()) {
+        // Every interval, or every ten seconds on a slow line once some of it has come.
+        const auto since = static_cast<std::uint64_t>(written_ - checkpointedAt_);
+        if (since >= checkpointInterval_ ||
+            (since >= checkpointInterval_ / 16 &&
+             std::chrono::steady_clock::now() - checkpointTime_ >= std::chrono::seconds(10)))
+            gunzip_.RequestResumePoint();
+    }
     if (written_ > highWater_) {
         std::int64_t growth = written_ - highWater_;
         highWater_ = written_;
@@ -139,7 +191,7 @@ bool CDNResourceDataProcessor::Complete() {
         floor_->MarkFull();
     if (!whole) {
         failed_ = true;
-        Discard();
+        Discard(Keep::Nothing);
         return false;
     }
     std::uint8_t digest[16];
@@ -147,7 +199,7 @@ bool CDNResourceDataProcessor::Complete() {
     std::string actual = ToHexUpper(std::string(reinterpret_cast<const char*>(digest), sizeof(digest)));
     if (IsMd5Tag(task().md5) && !EqualsIgnoringAsciiCase(actual, task().md5)) {
         TraceLine("文件校验失败\t" + task().name + "\t配置:" + task().md5 + "\t实际:" + actual);
-        Discard();
+        Discard(Keep::Nothing);
         mismatched_ = true;
         return true;
     }
@@ -178,10 +230,12 @@ bool CDNResourceDataProcessor::Place() {
         TraceLine("文件无法放置\t" + target);
         Tell(Placement::NotPlaced);
         failed_ = true;
-        Discard();
+        Discard(Keep::Nothing);
         return false;
     }
     staged_.clear();
+    // The part is the target now: nothing is left to go on from.
+    RemoveCheckpoint();
     arrived_ = true;
     Tell(Placement::Placed);
     return true;
@@ -204,8 +258,9 @@ bool CDNResourceDataProcessor::Finish() {
         Complete();
     if (arrived_ || mismatched_ || waiting_)
         return true;
-    // A range cut short, damaged data or nothing at all: the old target stays as it was.
-    Discard();
+    // A range cut short, damaged data or nothing at all: the old target stays as it was. A cut
+    // part that a checkpoint vouches for stays for a later run.
+    Discard(failed_ ? Keep::Nothing : Keep::Resumable);
     gunzip_.Reset();
     written_ = 0;
     return false;
@@ -221,6 +276,74 @@ bool CDNResourceDataProcessor::Resume(std::uint32_t) {
     if (begun_ || failed_ || complete_ || written_ == 0)
         return false;
     begun_ = true;
+    return true;
+}
+
+bool CDNResourceDataProcessor::ResumeFromCheckpoint() {
+    if (!Checkpointed() || task().offset < 0 || begun_)
+        return false;
+    const std::string part = FileCheckpoint::PartPath(resumeFolder_, task().name);
+    std::string text;
+    FileCheckpoint checkpoint;
+    if (!platform::ReadWholeFile(FileCheckpoint::CheckpointPath(resumeFolder_, task().name), text) ||
+        !FileCheckpoint::Parse(text, checkpoint) || checkpoint.task != FileCheckpoint::TaskLine(task()) ||
+        checkpoint.point.input >= task().length) {
+        staged_ = part;
+        Discard(Keep::Nothing);
+        return false;
+    }
+    // The owner counted these bytes as fetched already, whatever the part turns out to hold.
+    highWater_ = std::max<std::int64_t>(highWater_, static_cast<std::int64_t>(checkpoint.point.input));
+    Md5Context hashed;
+    std::string window;
+    const auto windowSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(checkpoint.point.memberOutput, GunzipStream::kWindowSize));
+    staged_ = part;
+    if (!ReadPart(checkpoint.output, windowSize, hashed, window) ||
+        SaveMd5State(hashed) != SaveMd5State(checkpoint.md5) ||
+        !platform::TruncateFile(part, static_cast<std::int64_t>(checkpoint.output)) ||
+        !gunzip_.ResumeAt(checkpoint.point, reinterpret_cast<const unsigned char*>(window.data()), window.size()) ||
+        !file_.OpenForAppend(part)) {
+        TraceLine("断点续传数据无效,重新下载\t" + task().name);
+        gunzip_.Reset();
+        Discard(Keep::Nothing);
+        return false;
+    }
+    md5_ = checkpoint.md5;
+    output_ = checkpoint.output;
+    written_ = static_cast<std::int64_t>(checkpoint.point.input);
+    checkpointedAt_ = written_;
+    checkpointTime_ = std::chrono::steady_clock::now();
+    hasCheckpoint_ = true;
+    pending_.clear();
+    complete_ = failed_ = arrived_ = mismatched_ = false;
+    TraceLine("断点续传\t" + task().name + "\t" + std::to_string(written_));
+    return true;
+}
+
+bool CDNResourceDataProcessor::ReadPart(std::uint64_t output,
+                                        std::size_t windowSize,
+                                        Md5Context& md5,
+                                        std::string& window) const {
+    platform::File file;
+    if (!file.OpenForRead(staged_))
+        return false;
+    std::vector<char> buffer(256 * 1024);
+    std::uint64_t done = 0;
+    while (done < output) {
+        auto step = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), output - done));
+        std::int64_t got = file.Read(buffer.data(), step);
+        if (got <= 0)
+            return false;
+        Md5Update(md5, buffer.data(), static_cast<std::size_t>(got));
+        // The window is the part's last bytes before the checkpoint.
+        const std::uint64_t end = done + static_cast<std::uint64_t>(got);
+        if (end + windowSize > output) {
+            const std::uint64_t from = std::max<std::uint64_t>(done, output - windowSize);
+            window.append(buffer.data() + (from - done), static_cast<std::size_t>(end - from));
+        }
+        done = end;
+    }
     return true;
 }
 

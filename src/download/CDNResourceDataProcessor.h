@@ -6,6 +6,7 @@
 #include "download/GunzipStream.h"
 #include "platform/File.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,12 @@
 //
 // Progress counts each byte once across attempts: only bytes beyond the highest count any
 // attempt reached are reported, as growth, through the progress callback (on the worker thread).
+//
+// A large file can outlive the process that writes it (SetCheckpoints): it is staged as a part
+// of a name of its own in the resume folder, and at intervals a checkpoint beside it records how
+// to go on from there (FileCheckpoint). A range cut short, a cancel or the end of the process
+// leaves the part and its last checkpoint; damaged data, a mismatch or a new start removes both.
+// A later run continues from them (ResumeFromCheckpoint) when they still fit its task.
 class CDNResourceDataProcessor : public DownloadDataProcessor {
 public:
     using ProgressCallback = std::function<void(std::int64_t growth)>;
@@ -67,6 +74,14 @@ public:
     // the rename failed; the staged file is then gone. Worker thread, between attempts or after
     // the last; not during one.
     bool Place();
+    // Keeps checkpoints in `folder` (ending with a separator) every `interval` bytes of the range,
+    // or every ten seconds once a sixteenth of that has come. Bind after construction.
+    void SetCheckpoints(const std::string& folder, std::uint64_t interval);
+    // Goes on from the checkpoint an earlier process left for this file, when it names this task
+    // and the part holds exactly the bytes it vouches for (they are hashed again): the range's
+    // first HeldBytes() bytes are then here, and their progress is not reported again. Otherwise
+    // the part and checkpoint are removed and the file starts over. Before the first attempt.
+    bool ResumeFromCheckpoint();
 
     bool Begin(std::uint32_t contentLength) override;
     bool Finish() override;
@@ -89,12 +104,20 @@ public:
     const std::string& stagedPath() const { return staged_; }
 
 private:
+    // What Discard leaves: nothing, or a part that its checkpoint vouches for.
+    enum class Keep { Nothing, Resumable };
+
     bool Output(const unsigned char* data, std::size_t size);
     bool WriteOut(const void* data, std::size_t size);
     bool OpenStaged(const std::string& firstBytes);
     bool Complete();
     void Tell(Placement step);
-    void Discard();
+    void Discard(Keep keep);
+    bool Checkpointed() const { return !resumeFolder_.empty(); }
+    void RemoveCheckpoint();
+    void SaveCheckpoint(const GunzipStream::ResumePoint& point);
+    // Hashes the part's first `output` bytes into `md5` and keeps its last `windowSize` in `window`.
+    bool ReadPart(std::uint64_t output, std::size_t windowSize, Md5Context& md5, std::string& window) const;
 
     std::string stagingFolder_;
     std::string baseDir_;
@@ -118,4 +141,11 @@ private:
     std::string pending_;  // the first output bytes (fewer than 4) while the file waits for its mode
     std::int64_t written_ = 0;
     std::int64_t highWater_ = 0;
+    std::uint64_t output_ = 0;  // bytes that came out of the stream in this attempt (or since the checkpoint)
+
+    std::string resumeFolder_;  // empty: no checkpoints
+    std::uint64_t checkpointInterval_ = 0;
+    bool hasCheckpoint_ = false;       // one vouches for the current part
+    std::int64_t checkpointedAt_ = 0;  // range bytes taken at the last checkpoint (or the start)
+    std::chrono::steady_clock::time_point checkpointTime_;
 };

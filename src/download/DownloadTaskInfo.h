@@ -13,4 +13,7 @@ struct DownloadTaskInfo {
     std::int64_t offset = -1;  // start of the wanted bytes; negative: the whole body, no Range header
     std::uint32_t length = 0;  // number of wanted bytes from `offset`
     std::string md5;           // the content tag the file's bytes must match (checked when 32 hex digits)
+    // The file goes on from a part an earlier run kept: it starts a segment of its own, so that
+    // the request can leave out what is kept.
+    bool resumesPart = false;
 };

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::size_t kOutputStep = 64 * 1024;
+constexpr std::size_t kTrailerSize = 8;
 
 // One output buffer per thread: a segment's thousands of streams never hold one each.
 unsigned char* OutputBuffer() {
@@ -54,6 +55,11 @@ private:
 
 thread_local IdleStreams idleStreams;
 
+std::uint32_t LittleEndian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
 }  // namespace
 
 GunzipStream::GunzipStream() = default;
@@ -63,14 +69,27 @@ GunzipStream::~GunzipStream() {
 }
 
 void GunzipStream::ReleaseStream() {
-    if (stream_)
-        idleStreams.GiveBack(std::move(stream_));
+    if (stream_) {
+        // A resumed member's raw state cannot read a gzip header: it is not kept for another member.
+        if (raw_) {
+            inflateEnd(stream_.get());
+            stream_.reset();
+        } else {
+            idleStreams.GiveBack(std::move(stream_));
+        }
+    }
+    raw_ = false;
 }
 
 void GunzipStream::Reset() {
     ReleaseStream();
     stage_ = Stage::Start;
     headSize_ = 0;
+    crc_ = 0;
+    memberOutput_ = 0;
+    position_ = 0;
+    lastByte_ = 0;
+    pointWanted_ = false;
 }
 
 bool GunzipStream::Fail() {
@@ -88,20 +107,24 @@ bool GunzipStream::Feed(const void* data, std::size_t size, const Sink& sink) {
                 while (headSize_ < 2 && size > 0) {
                     head_[headSize_++] = *bytes++;
                     --size;
+                    ++position_;
                 }
                 if (headSize_ < 2)
                     return true;
                 headSize_ = 0;
                 if (head_[0] == 0x1F && head_[1] == 0x8B) {
+                    if (raw_)
+                        ReleaseStream();
                     if (!stream_)
                         stream_ = idleStreams.Take();
                     else if (inflateReset(stream_.get()) != Z_OK)
                         return Fail();
                     if (!stream_)
                         return Fail();
+                    memberOutput_ = 0;
                     stage_ = Stage::Inflating;
                     std::size_t used = 0;
-                    if (!Inflate(head_, 2, used, sink))
+                    if (!Inflate(head_, 2, position_ - 2, used, sink))
                         return Fail();
                 } else if (stage_ == Stage::Start) {
                     stage_ = Stage::Plain;
@@ -114,15 +137,26 @@ bool GunzipStream::Feed(const void* data, std::size_t size, const Sink& sink) {
             }
             case Stage::Inflating: {
                 std::size_t used = 0;
-                if (!Inflate(bytes, size, used, sink))
+                if (!Inflate(bytes, size, position_, used, sink))
                     return Fail();
                 bytes += used;
                 size -= used;
+                position_ += used;
+                break;
+            }
+            case Stage::Trailer: {
+                std::size_t used = 0;
+                if (!CheckTrailer(bytes, size, used))
+                    return Fail();
+                bytes += used;
+                size -= used;
+                position_ += used;
                 break;
             }
             case Stage::Plain:
                 if (!sink(bytes, size))
                     return Fail();
+                position_ += size;
                 size = 0;
                 break;
             case Stage::Failed:
@@ -132,7 +166,11 @@ bool GunzipStream::Feed(const void* data, std::size_t size, const Sink& sink) {
     return stage_ != Stage::Failed;
 }
 
-bool GunzipStream::Inflate(const unsigned char* data, std::size_t size, std::size_t& used, const Sink& sink) {
+bool GunzipStream::Inflate(const unsigned char* data,
+                           std::size_t size,
+                           std::uint64_t at,
+                           std::size_t& used,
+                           const Sink& sink) {
     z_stream_s& stream = *stream_;
     stream.next_in = const_cast<unsigned char*>(data);
     stream.avail_in = static_cast<uInt>(size);
@@ -140,23 +178,83 @@ bool GunzipStream::Inflate(const unsigned char* data, std::size_t size, std::siz
     for (;;) {
         stream.next_out = output;
         stream.avail_out = static_cast<uInt>(kOutputStep);
-        int status = inflate(&stream, Z_NO_FLUSH);
+        // A resume point is wanted: stop at the next block boundary.
+        int status = inflate(&stream, pointWanted_ ? Z_BLOCK : Z_NO_FLUSH);
         std::size_t produced = kOutputStep - stream.avail_out;
-        if (produced > 0 && !sink(output, produced))
-            return false;
+        if (produced > 0) {
+            memberOutput_ += produced;
+            if (raw_)
+                crc_ = static_cast<std::uint32_t>(crc32(crc_, output, static_cast<uInt>(produced)));
+            if (!sink(output, produced))
+                return false;
+        }
+        const std::size_t consumed = size - stream.avail_in;
         if (status == Z_STREAM_END) {
-            used = size - stream.avail_in;
-            stage_ = Stage::AfterMember;
+            used = consumed;
+            if (used > 0)
+                lastByte_ = data[used - 1];
+            // zlib checked a gzip member's trailer; a resumed member's is checked here.
+            stage_ = raw_ ? Stage::Trailer : Stage::AfterMember;
             return true;
         }
         if (status != Z_OK && status != Z_BUF_ERROR)
             return false;  // damaged data, a wrong checksum or length, no memory
+        // At a block boundary (128), not the one after the member's last block (64).
+        if (pointWanted_ && (stream.data_type & 128) != 0 && (stream.data_type & 64) == 0) {
+            pointWanted_ = false;
+            ResumePoint point;
+            point.input = at + consumed;
+            point.bits = stream.data_type & 7;
+            point.lastByte = consumed > 0 ? data[consumed - 1] : lastByte_;
+            point.crc = raw_ ? crc_ : static_cast<std::uint32_t>(stream.adler);
+            point.memberOutput = memberOutput_;
+            if (pointCallback_)
+                pointCallback_(point);
+            continue;
+        }
         // All input taken and no output left waiting: the member goes on in the next piece.
         if (stream.avail_in == 0 && stream.avail_out != 0) {
             used = size;
+            if (used > 0)
+                lastByte_ = data[used - 1];
             return true;
         }
     }
+}
+
+bool GunzipStream::CheckTrailer(const unsigned char* data, std::size_t size, std::size_t& used) {
+    used = 0;
+    while (headSize_ < kTrailerSize && used < size)
+        head_[headSize_++] = data[used++];
+    if (headSize_ < kTrailerSize)
+        return true;
+    headSize_ = 0;
+    // CRC-32 and length (modulo 2^32) of the member's output, least significant byte first.
+    if (LittleEndian32(head_) != crc_ || LittleEndian32(head_ + 4) != static_cast<std::uint32_t>(memberOutput_))
+        return false;
+    stage_ = Stage::AfterMember;
+    return true;
+}
+
+bool GunzipStream::ResumeAt(const ResumePoint& point, const unsigned char* window, std::size_t windowSize) {
+    Reset();
+    stream_ = std::make_unique<z_stream_s>();
+    if (inflateInit2(stream_.get(), -MAX_WBITS) != Z_OK) {
+        stream_.reset();
+        return Fail();
+    }
+    raw_ = true;
+    // The bits of the last byte the member had begun to use are the next ones it reads.
+    if (point.bits > 0 && inflatePrime(stream_.get(), point.bits, point.lastByte >> (8 - point.bits)) != Z_OK)
+        return Fail();
+    if (windowSize > 0 && inflateSetDictionary(stream_.get(), window, static_cast<uInt>(windowSize)) != Z_OK)
+        return Fail();
+    crc_ = point.crc;
+    memberOutput_ = point.memberOutput;
+    position_ = point.input;
+    lastByte_ = point.lastByte;
+    stage_ = Stage::Inflating;
+    return true;
 }
 
 bool GunzipStream::End(const Sink& sink) {
@@ -173,6 +271,7 @@ bool GunzipStream::End(const Sink& sink) {
             whole = true;
             break;
         case Stage::Inflating:  // the input ended inside a member
+        case Stage::Trailer:
         case Stage::Failed:
             whole = false;
             break;

@@ -31,6 +31,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 bool AppendToFile(const std::string& path, const std::string& bytes);
 // Overwrites bytes at `offset` of an existing file without truncating it; never through a link.
 bool WriteAtOffset(const std::string& path, std::int64_t offset, const std::string& bytes);
+// Cuts an existing file down to its first `size` bytes; never through a link.
+bool TruncateFile(const std::string& path, std::int64_t size);
 
 // What stands at a path, the last name not followed when it is a link (on Windows: any reparse
 // point, a junction included).

@@ -6,6 +6,7 @@
 #include "download/CDNResourceDataProcessor.h"
 #include "download/DownloadTextProcessor.h"
 #include "download/DownloaderTaskDispatcher.h"
+#include "download/FileCheckpoint.h"
 #include "download/MirrorSet.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -32,6 +33,11 @@ constexpr std::chrono::milliseconds kProgressInterval(50);
 // (they are fetched again).
 constexpr std::size_t kBatchFiles = 2048;
 constexpr std::int64_t kBatchBytes = std::int64_t(128) << 20;
+// Game files whose range is at least this long keep checkpoints while they are written, every
+// kCheckpointInterval of the range: a killed run's next start fetches at most that much again.
+// Smaller files are quicker to fetch again than to check.
+constexpr std::uint32_t kCheckpointedLength = 8 * 1024 * 1024;
+constexpr std::uint64_t kCheckpointInterval = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -139,6 +145,9 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
                 dispatcher_->Stop();
         });
     }
+    // Parts earlier runs kept, by name, with the range bytes each holds.
+    const std::map<std::string, std::uint64_t> kept =
+        kind == DownloadKindResource ? KeepResumableParts(list) : std::map<std::string, std::uint64_t>();
     std::vector<DownloadTaskInfo> tasks;
     tasks.reserve(list.size());
     std::uint64_t total = 0;
@@ -157,7 +166,10 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
         task.offset = entry.offset;
         task.length = static_cast<std::uint32_t>(entry.length);
         task.md5 = std::move(entry.cdnMd5);
-        total += task.length;
+        auto part = kept.find(task.name);
+        task.resumesPart = part != kept.end();
+        // What a kept part holds is not fetched, nor counted, again.
+        total += task.length - (task.resumesPart ? part->second : 0);
         tasks.push_back(std::move(task));
     }
     list = ResourceCompareList();
@@ -188,6 +200,53 @@ void CCDNResourceDownloader::MakeFoldersAhead(const ResourceCompareList& list, D
         MakeRealFolderChain(root, folder);
 }
 
+std::string CCDNResourceDownloader::ResumeFolder() const {
+    return stagingFolder_ + kResumeFolderName + "/";
+}
+
+std::map<std::string, std::uint64_t> CCDNResourceDownloader::KeepResumableParts(const ResourceCompareList& list) {
+    std::map<std::string, std::uint64_t> kept;
+    const std::string folder = ResumeFolder();
+    std::vector<std::string> names;
+    if (!platform::ListFolderFiles(folder, names))
+        return kept;
+    std::map<std::string, const ResourceCompareResultInfo*> byKey;
+    for (const ResourceCompareResultInfo& entry : list) {
+        if (static_cast<std::uint32_t>(entry.length) >= kCheckpointedLength)
+            byKey[FileCheckpoint::KeyOf(entry.name)] = &entry;
+    }
+    // A checkpoint counts when it names a file of this run with exactly its config line; its
+    // part is checked when the file's processor goes on from it.
+    std::set<std::string> keys;
+    for (const std::string& name : names) {
+        std::string key, text;
+        FileCheckpoint checkpoint;
+        auto entry = byKey.end();
+        if (!FileCheckpoint::IsOwnFileName(name, key) || name != key + ".ckpt" ||
+            (entry = byKey.find(key)) == byKey.end() || !platform::ReadWholeFile(folder + name, text) ||
+            !FileCheckpoint::Parse(text, checkpoint))
+            continue;
+        DownloadTaskInfo task;
+        task.name = entry->second->name;
+        task.md5 = entry->second->cdnMd5;
+        task.packageDir = entry->second->packageDir;
+        task.offset = entry->second->offset;
+        task.length = static_cast<std::uint32_t>(entry->second->length);
+        if (checkpoint.task == FileCheckpoint::TaskLine(task) && checkpoint.point.input < task.length) {
+            keys.insert(key);
+            kept[task.name] = checkpoint.point.input;
+        }
+    }
+    // Everything else of ours there is of no use any more: another file, another config line, a
+    // part without its checkpoint, a checkpoint left half-written.
+    for (const std::string& name : names) {
+        std::string key;
+        if (FileCheckpoint::IsOwnFileName(name, key) && keys.count(key) == 0)
+            platform::RemoveFile(folder + name);
+    }
+    return kept;
+}
+
 bool CCDNResourceDownloader::InsertProcessor(const DownloadTaskInfo& task,
                                              std::unique_ptr<DownloadDataProcessor> processor) {
     std::lock_guard<std::recursive_mutex> guard(mapLock_);
@@ -213,6 +272,11 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
     processor->SetProgressCallback([this](std::int64_t growth) { OnBytesWritten(growth); });
     if (task.kind == DownloadKindResource) {
         processor->SetBaseDir(gameFolder_);
+        if (task.offset >= 0 && task.length >= kCheckpointedLength) {
+            processor->SetCheckpoints(ResumeFolder(), kCheckpointInterval);
+            if (task.resumesPart)
+                processor->ResumeFromCheckpoint();
+        }
         processor->SetDeferredPlacement(true);
         // Placed in batches as the files arrive, not when the run has ended: a run killed at any
         // moment keeps what was placed.

@@ -131,6 +131,11 @@ private:
     void PlaceBatch();
     // Inserts under the map lock; false (with the trace line) when the name is taken.
     bool InsertProcessor(const DownloadTaskInfo& task, std::unique_ptr<DownloadDataProcessor> processor);
+    // The staging folder's folder of parts a later run may go on with.
+    std::string ResumeFolder() const;
+    // The parts earlier runs kept for files of `list` whose checkpoint still names their config
+    // line, with the range bytes each holds; every other part and checkpoint there is removed.
+    std::map<std::string, std::uint64_t> KeepResumableParts(const ResourceCompareList& list);
 
     std::string cdnBase_;
     std::string configAddress_;

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 extern char** environ;
 
@@ -140,6 +141,16 @@ ChildOutcome RunToEnd(const std::vector<std::string>& argv, std::int64_t fileSiz
     if (!child.Start(argv, options))
         return ChildOutcome();
     return child.Wait();
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 }  // namespace faults

@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,10 @@ private:
     bool ended_ = false;
     ChildOutcome outcome_;
 };
+
+// Waits until `done` holds (what a child does to its files, which gives no signal), checking every
+// 5 ms; false after `timeout`.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout);
 
 // Runs a program to its end, measuring its peak memory.
 ChildOutcome RunToEnd(const std::vector<std::string>& argv, std::int64_t fileSizeLimit = -1);

@@ -7,6 +7,8 @@
 #include "PublishedVersion.h"
 #include "UpdaterCommands.h"
 
+#include "download/FileCheckpoint.h"
+#include "platform/FileSystem.h"
 #include "support/CuttingProxy.h"
 #include "support/GzipData.h"
 #include "support/NginxServer.h"
@@ -14,6 +16,8 @@
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,10 +37,12 @@ constexpr std::size_t kMiB = 1024 * 1024;
 // One version published for nginx below a scratch folder, with the update below `root`.
 class NetworkFixture : public ::testing::Test {
 protected:
-    // Publishes `version` and starts nginx on it; false when it did not start.
+    // Publishes `version` (beside what was published before) and starts nginx on it; false when it
+    // did not start.
     bool Serve(const PublishedVersion& version) {
         if (port_.port() == 0)
             return false;
+        nginx_.reset();
         version.WriteCdnFolder(cdn, port_.port());
         nginx_ = std::make_unique<testsupport::NginxServer>(cdn, version.label(), port_.port());
         return nginx_->running();
@@ -91,6 +97,108 @@ TEST_F(NetworkFixture, ATransferCutAt60PercentOfA40MiBMemberGoesOnFromTheCut) {
               (std::vector<std::string>{"bytes=0-" + last, "bytes=" + std::to_string(cut.cutAfter) + "-" + last}));
     // Nothing the cut connection had brought was asked for again.
     EXPECT_EQ(proxy.BodyBytesRelayed("/big/"), static_cast<std::uint64_t>(length));
+}
+
+// The version's large member, killed halfway, and the fetching that follows.
+class KilledLargeFileTest : public NetworkFixture {
+protected:
+    // Runs the update until half of the member has gone through the proxy and a checkpoint of it
+    // is on disk, then kills it.
+    void KillHalfway(const PublishedVersion& version) {
+        CuttingProxy::Behaviour hold;
+        hold.path = "/big/";
+        hold.holdAfter = static_cast<std::int64_t>(version.LengthOf("maps\\ocean.map") / 2);
+        proxy.SetBehaviour(hold);
+        FaultChild child;
+        ASSERT_TRUE(child.Start(UpdateCommand(root, ConfigUrl(proxy.port(), version))));
+        ASSERT_TRUE(proxy.WaitForHold(60000));
+        // Every byte before the hold is taken in; the last checkpoint is at least 16 MiB in.
+        ASSERT_TRUE(WaitUntil([this] { return CheckpointedInput() >= 16 * kMiB; }, std::chrono::seconds(60)));
+        child.Kill();
+        EXPECT_EQ(child.Wait().signal, SIGKILL);
+        proxy.SetBehaviour({});
+        proxy.Release();
+    }
+
+    // The range bytes the member's checkpoint vouches for; 0 without one.
+    std::uint64_t CheckpointedInput() const {
+        std::string text;
+        FileCheckpoint checkpoint;
+        for (const auto& entry : std::filesystem::directory_iterator(resume, ignored_)) {
+            if (entry.path().extension() == ".ckpt" && platform::ReadWholeFile(entry.path().string(), text) &&
+                FileCheckpoint::Parse(text, checkpoint))
+                return checkpoint.point.input;
+        }
+        return 0;
+    }
+
+    // Runs the update to its end; the member's bytes it fetched, and the start of its last range.
+    std::uint64_t UpdateAgain(const PublishedVersion& version, std::string& lastRange) {
+        const std::uint64_t before = proxy.BodyBytesRelayed("/big/");
+        ChildOutcome outcome = RunToEnd(UpdateCommand(root, ConfigUrl(proxy.port(), version)));
+        EXPECT_EQ(outcome.exitCode, kUpdateCurrent) << outcome.output;
+        for (const CuttingProxy::Request& request : proxy.Requests()) {
+            if (request.target.find("/big/") != std::string::npos)
+                lastRange = request.range;
+        }
+        return proxy.BodyBytesRelayed("/big/") - before;
+    }
+
+    CuttingProxy proxy{nginxPort()};
+    const std::string resume = root + ".tolm-staging/resume/";
+    mutable std::error_code ignored_;
+};
+
+TEST_F(KilledLargeFileTest, TheNextRunFetchesAboutTheRestOfTheMemberAndInstallsItExactly) {
+    const PublishedVersion version = OceanVersion();
+    ASSERT_TRUE(Serve(version));
+    ASSERT_NO_FATAL_FAILURE(KillHalfway(version));
+    ExpectNothingWrongRecorded(root, version);
+    const std::uint64_t kept = CheckpointedInput();
+
+    std::string range;
+    const std::uint64_t fetched = UpdateAgain(version, range);
+    ExpectInstalled(root, version);
+    const std::uint64_t length = version.LengthOf("maps\\ocean.map");
+    EXPECT_EQ(range, "bytes=" + std::to_string(kept) + "-" + std::to_string(length - 1));
+    // The half the first run had not brought, and what it brought after its last checkpoint (at
+    // most one interval of 16 MiB).
+    EXPECT_EQ(fetched, length - kept);
+    EXPECT_LE(fetched, length - length / 2 + 16 * kMiB);
+}
+
+TEST_F(KilledLargeFileTest, AChangedConfigLineOrADamagedPartStartsTheFileOver) {
+    // The same member after another file in its package: its line names another offset.
+    const PublishedVersion original = OceanVersion();
+    const PublishedVersion moved("r2", {
+                                           {"maps\\intro.txt", "Ahoy.\n", "big"},
+                                           {"maps\\ocean.map", original.Find("maps\\ocean.map")->content, "big"},
+                                           {"readme.txt", "Welcome aboard.\n", "small"},
+                                       });
+    const std::uint64_t length = original.LengthOf("maps\\ocean.map");
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged part" : "a changed config line");
+        std::filesystem::remove_all(root);
+        ASSERT_TRUE(Serve(original));
+        ASSERT_NO_FATAL_FAILURE(KillHalfway(original));
+        const PublishedVersion& next = damaged ? original : moved;
+        if (damaged) {
+            for (const auto& entry : std::filesystem::directory_iterator(resume)) {
+                if (entry.path().extension() == ".part") {
+                    std::string part = testsupport::ReadFileBytes(entry.path().string());
+                    part[part.size() / 3] = static_cast<char>(part[part.size() / 3] ^ 0x01);
+                    testsupport::WriteFileBytes(entry.path().string(), part);
+                }
+            }
+        } else {
+            ASSERT_TRUE(Serve(moved));
+        }
+        std::string range;
+        const std::uint64_t fetched = UpdateAgain(next, range);
+        ExpectInstalled(root, next);
+        EXPECT_GE(fetched, length) << "the whole member again";
+        EXPECT_EQ(range.rfind("bytes=0-", 0), 0u) << range;
+    }
 }
 
 // Four files of 4 MiB in one package: a segment of three and one of one.

@@ -21,7 +21,6 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -199,17 +198,6 @@ TEST(RepairTest, OnlyDamagedTruncatedAndMissingFilesAreFetchedAgain) {
         EXPECT_TRUE(RequestedPackageBytes(server, version, before).empty());
         ExpectInstalled(root, version);
     }
-}
-
-// Waits until `done` holds, checking every 5 ms; false after `timeout`.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 TEST(RepairTest, AKillWhileHashingLeavesNoLineForAFileFoundDamaged) {

@@ -1,4 +1,5 @@
 #include "download/CDNResourceDataProcessor.h"
+#include "download/FileCheckpoint.h"
 #include "support/CdnPublication.h"
 #include "support/GzipData.h"
 #include "support/ResourceLimit.h"
@@ -258,6 +259,106 @@ TEST_F(CDNResourceDataProcessorTest, AHeldRangeGoesOnWhereItStoppedAndCountsEach
     EXPECT_EQ(damaged.HeldBytes(), 0u);
     EXPECT_FALSE(damaged.Finish());
     EXPECT_EQ(StagedFiles(), 0u);
+}
+
+// A large file written with checkpoints every 256 KiB, by one process and then another.
+class CheckpointedFileTest : public CDNResourceDataProcessorTest {
+protected:
+    CheckpointedFileTest() {
+        task.name = "maps\\harbor\\dock.dat";
+        task.md5 = Md5LowerHex(data);
+        task.offset = 0;
+        task.length = static_cast<std::uint32_t>(packed.size());
+    }
+
+    std::unique_ptr<CDNResourceDataProcessor> MakeFor(const DownloadTaskInfo& of) {
+        auto processor = std::make_unique<CDNResourceDataProcessor>(of);
+        processor->SetStagingFolder(staging);
+        processor->SetBaseDir(folder.path() + "game/");
+        processor->SetCheckpoints(resume, 256 * 1024);
+        processor->SetProgressCallback([this](std::int64_t growth) { counted += growth; });
+        return processor;
+    }
+
+    // The first process writes 60 % of the range and ends without finishing the file.
+    void WriteSixtyPercentAndEnd() {
+        auto first = MakeFor(task);
+        ASSERT_TRUE(first->Begin(0));
+        ASSERT_TRUE(WriteAll(*first, packed.substr(0, cut)));
+    }
+
+public:
+    std::string PartPath() const { return FileCheckpoint::PartPath(resume, task.name); }
+    std::string CheckpointPath() const { return FileCheckpoint::CheckpointPath(resume, task.name); }
+
+protected:
+    const std::string data = testsupport::RandomBytes(3 * 1024 * 1024, 16);
+    const std::string packed = GzipBytes(data);
+    const std::size_t cut = packed.size() * 6 / 10;
+    std::string resume = staging + "resume/";
+    DownloadTaskInfo task;
+    std::int64_t counted = 0;
+};
+
+TEST_F(CheckpointedFileTest, ALaterProcessGoesOnFromTheLastCheckpoint) {
+    ASSERT_NO_FATAL_FAILURE(WriteSixtyPercentAndEnd());
+    EXPECT_TRUE(PathExists(PartPath()));
+    EXPECT_TRUE(PathExists(CheckpointPath()));
+    EXPECT_FALSE(PathExists(target));
+
+    counted = 0;
+    auto second = MakeFor(task);
+    ASSERT_TRUE(second->ResumeFromCheckpoint());
+    const std::uint64_t held = second->HeldBytes();
+    // At most one interval and one (stored) deflate block before the cut.
+    EXPECT_LE(held, cut);
+    EXPECT_GE(held + 256 * 1024 + 65 * 1024, cut);
+    ASSERT_TRUE(second->Resume(0));
+    ASSERT_TRUE(WriteAll(*second, packed.substr(held)));
+    EXPECT_TRUE(second->Finish());
+    EXPECT_TRUE(second->arrived());
+    EXPECT_EQ(ReadFileBytes(target), data);
+    EXPECT_EQ(counted, static_cast<std::int64_t>(packed.size() - held)) << "the kept bytes are not counted again";
+    EXPECT_FALSE(PathExists(PartPath()));
+    EXPECT_FALSE(PathExists(CheckpointPath()));
+}
+
+TEST_F(CheckpointedFileTest, ACheckpointThatNoLongerFitsStartsTheFileOver) {
+    const struct {
+        const char* label;
+        void (*change)(CheckpointedFileTest& test, DownloadTaskInfo& next);
+    } cases[] = {
+        {"another config line", [](CheckpointedFileTest&, DownloadTaskInfo& next) { next.md5 = Md5LowerHex("v3"); }},
+        {"a damaged part",
+         [](CheckpointedFileTest& t, DownloadTaskInfo&) {
+             std::string part = ReadFileBytes(t.PartPath());
+             part[1000] = static_cast<char>(part[1000] ^ 0x01);
+             WriteFileBytes(t.PartPath(), part);
+         }},
+        {"a part cut short",
+         [](CheckpointedFileTest& t, DownloadTaskInfo&) { std::filesystem::resize_file(t.PartPath(), 100); }},
+        {"a checkpoint cut short",
+         [](CheckpointedFileTest& t, DownloadTaskInfo&) {
+             WriteFileBytes(t.CheckpointPath(), ReadFileBytes(t.CheckpointPath()).substr(0, 40));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(staging);
+        ASSERT_NO_FATAL_FAILURE(WriteSixtyPercentAndEnd());
+        DownloadTaskInfo next = task;
+        c.change(*this, next);
+        auto second = MakeFor(next);
+        EXPECT_FALSE(second->ResumeFromCheckpoint());
+        EXPECT_EQ(second->HeldBytes(), 0u);
+        EXPECT_FALSE(PathExists(PartPath()));
+        EXPECT_FALSE(PathExists(CheckpointPath()));
+        // The file starts over and still arrives whole, when its bytes are what the line says.
+        ASSERT_TRUE(second->Begin(0));
+        ASSERT_TRUE(WriteAll(*second, packed));
+        EXPECT_TRUE(second->Finish());
+        EXPECT_EQ(second->arrived(), next.md5 == task.md5);
+    }
 }
 
 TEST_F(CDNResourceDataProcessorTest, ACutOrDamagedStreamLeavesTheOldTargetAndNoStagedFile) {

@@ -6,19 +6,26 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using testsupport::GzipBytes;
 
 namespace {
 
+// A sink that keeps everything in `out`.
+GunzipStream::Sink AppendTo(std::string& out) {
+    return [&out](const unsigned char* data, std::size_t size) {
+        out.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    };
+}
+
 // `input` handed over in pieces of `step` bytes: the output when the stream ended whole.
 std::optional<std::string> Inflate(const std::string& input, std::size_t step) {
     GunzipStream stream;
     std::string out;
-    GunzipStream::Sink sink = [&out](const unsigned char* data, std::size_t size) {
-        out.append(reinterpret_cast<const char*>(data), size);
-        return true;
-    };
+    GunzipStream::Sink sink = AppendTo(out);
     for (std::size_t at = 0; at < input.size(); at += step) {
         if (!stream.Feed(input.data() + at, std::min(step, input.size() - at), sink))
             return std::nullopt;
@@ -96,6 +103,91 @@ TEST(GunzipStreamTest, ARefusingSinkFailsTheStreamUntilReset) {
     EXPECT_TRUE(stream.Feed(packed.data(), packed.size(), accept));
     EXPECT_TRUE(stream.End(accept));
     EXPECT_EQ(out, "some data");
+}
+
+// Words drawn with a fixed seed: deflate codes them in Huffman blocks that end inside a byte.
+std::string Words(std::size_t size, unsigned seed) {
+    static const char* const words[] = {"harbor ", "cruiser ", "torpedo ", "north ", "fleet ", "signal ", "\n"};
+    std::string text;
+    std::uint32_t state = seed;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        text += words[(state >> 16) % 7] + std::to_string(state % 1000);
+    }
+    return text;
+}
+
+TEST(GunzipStreamTest, AnotherStreamGoesOnFromEveryResumePoint) {
+    const std::string text = Words(600 * 1024, 3), random = testsupport::RandomBytes(300 * 1024, 4);
+    const std::string second = Words(200 * 1024, 5);
+    const struct {
+        const char* label;
+        std::string input;
+        std::string output;
+    } cases[] = {
+        {"Huffman blocks", GzipBytes(text), text},
+        {"stored blocks", GzipBytes(random), random},
+        {"two members", GzipBytes(text) + GzipBytes(second), text + second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The first stream is asked for a point every 8 KiB of input.
+        GunzipStream first;
+        std::string out;
+        GunzipStream::Sink collect = AppendTo(out);
+        std::vector<std::pair<GunzipStream::ResumePoint, std::size_t>> points;  // with the output before it
+        first.SetResumePointCallback(
+            [&](const GunzipStream::ResumePoint& point) { points.emplace_back(point, out.size()); });
+        for (std::size_t at = 0; at < c.input.size(); at += 1024) {
+            if (at % (8 * 1024) == 0)
+                first.RequestResumePoint();
+            ASSERT_TRUE(first.Feed(c.input.data() + at, std::min<std::size_t>(1024, c.input.size() - at), collect));
+        }
+        ASSERT_TRUE(first.End(collect));
+        ASSERT_EQ(out, c.output);
+        ASSERT_GE(points.size(), 3u);
+        // Huffman blocks end inside a byte: the resumed inflater is primed with its unused bits.
+        if (c.label == std::string("Huffman blocks")) {
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(), [](const auto& p) { return p.first.bits > 0; }));
+        }
+
+        for (const auto& [point, before] : points) {
+            SCOPED_TRACE("resumed after " + std::to_string(point.input) + " input bytes");
+            const std::size_t window = std::min<std::size_t>(point.memberOutput, GunzipStream::kWindowSize);
+            ASSERT_GE(before, window);
+            GunzipStream resumed;
+            std::string rest;
+            GunzipStream::Sink keep = AppendTo(rest);
+            ASSERT_TRUE(resumed.ResumeAt(
+                point, reinterpret_cast<const unsigned char*>(c.output.data()) + before - window, window));
+            for (std::size_t at = point.input; at < c.input.size(); at += 7)
+                ASSERT_TRUE(resumed.Feed(c.input.data() + at, std::min<std::size_t>(7, c.input.size() - at), keep));
+            EXPECT_TRUE(resumed.End(keep));
+            EXPECT_EQ(rest, c.output.substr(before));
+        }
+    }
+
+    // A resumed member is still checked against its trailer.
+    GunzipStream stream;
+    GunzipStream::ResumePoint found;
+    stream.SetResumePointCallback([&](const GunzipStream::ResumePoint& point) { found = point; });
+    const std::string packed = GzipBytes(text);
+    std::string out;
+    GunzipStream::Sink collect = AppendTo(out);
+    stream.RequestResumePoint();
+    ASSERT_TRUE(stream.Feed(packed.data(), packed.size() / 2, collect));
+    ASSERT_GT(found.input, 0u);
+    for (std::size_t flip : {packed.size() - 8, packed.size() - 1}) {
+        std::string damaged = packed;
+        damaged[flip] = static_cast<char>(damaged[flip] ^ 0x01);
+        GunzipStream resumed;
+        const std::size_t window = std::min<std::size_t>(found.memberOutput, GunzipStream::kWindowSize);
+        ASSERT_TRUE(resumed.ResumeAt(
+            found, reinterpret_cast<const unsigned char*>(text.data()) + found.memberOutput - window, window));
+        GunzipStream::Sink ignore = [](const unsigned char*, std::size_t) { return true; };
+        bool fed = resumed.Feed(damaged.data() + found.input, damaged.size() - found.input, ignore);
+        EXPECT_FALSE(fed && resumed.End(ignore)) << "byte " << flip << " of the trailer";
+    }
 }
 
 }  // namespace

@@ -80,6 +80,37 @@ TEST(Md5Test, FinalClearsTheContext) {
     EXPECT_EQ(context.count[1], 0u);
 }
 
+TEST(Md5Test, ASavedStateGoesOnToTheSameDigestHoweverTheInputWasSplit) {
+    std::string input;
+    for (std::size_t i = 0; i < 1000; ++i)
+        input.push_back(static_cast<char>(i * 53 + 7));
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{500}}) {
+        SCOPED_TRACE(cut);
+        // The same bytes fed in other pieces leave other bytes behind in the buffer, never another
+        // state text.
+        Md5Context whole, pieces;
+        Md5Update(whole, input.data(), cut);
+        for (std::size_t at = 0; at < cut; at += 7)
+            Md5Update(pieces, input.data() + at, std::min<std::size_t>(7, cut - at));
+        const std::string saved = SaveMd5State(whole);
+        EXPECT_EQ(SaveMd5State(pieces), saved);
+
+        Md5Context restored;
+        ASSERT_TRUE(RestoreMd5State(saved, restored));
+        Md5Update(restored, input.data() + cut, input.size() - cut);
+        std::uint8_t digest[16];
+        Md5Final(restored, digest);
+        EXPECT_EQ(ToHexUpper(std::string(reinterpret_cast<const char*>(digest), 16)), ReferenceHex(input));
+    }
+    Md5Context untouched;
+    const std::string fresh = SaveMd5State(untouched);
+    for (const std::string& text : {std::string(), fresh.substr(0, 47), fresh + "00", std::string(48, 'g'),
+                                    fresh.substr(0, 32) + "00000008" + fresh.substr(40)}) {
+        Md5Context context;
+        EXPECT_FALSE(RestoreMd5State(text, context)) << text;
+    }
+}
+
 TEST(Md5Test, HexOfTextIsUpperCase) {
     EXPECT_EQ(Md5HexOfText("abc"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(ToHexUpper(std::string("\x00\x0f\xa0\xff", 4)), "000FA0FF");

@@ -198,6 +198,17 @@ bool SyncFolder(const std::string& folder) {
     return ok;
 }
 
+bool TruncateFile(const std::string& path, std::int64_t size) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return Fail();
+    bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    if (!ok)
+        Fail();
+    ::close(fd);
+    return ok;
+}
+
 bool CopyFileNoReplace(const std::string& from, const std::string& to) {
     int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0)

@@ -223,6 +223,15 @@ bool SyncFolder(const std::string&) {
     return true;  // every move is written through (RenameFile)
 }
 
+bool TruncateFile(const std::string& path, std::int64_t size) {
+    Handle file(OpenWide(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file.valid())
+        return Fail();
+    LARGE_INTEGER at{};
+    at.QuadPart = size;
+    return (::SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file.get())) || Fail();
+}
+
 bool CopyFileNoReplace(const std::string& from, const std::string& to) {
     if (!FileExists(from))
         return false;
