@@ -230,6 +230,9 @@ TEST_F(NetworkFixture, TheChosenCdnRefusingOrCrawlingHandsTheRunToTheOthers) {
     pace.bytesPerSecond = fastRate / 50;
     slow.SetBehaviour(pace);
 
+    // A CDN that answers everything with 200 and an error page.
+    testsupport::TestHttpServer garbage;
+    garbage.Serve(version.ConfigPath(), testsupport::Route("<html>Service busy</html>"));
     const struct {
         const char* name;
         std::vector<std::string> cdns;  // the last is the one the answer chooses
@@ -240,6 +243,10 @@ TEST_F(NetworkFixture, TheChosenCdnRefusingOrCrawlingHandsTheRunToTheOthers) {
          {ConfigUrl(nginxPort(), version), ConfigUrl(refusing.port(), version)},
          nginxPort(),
          "改用镜像\t"},
+        {"answering with an error page",
+         {ConfigUrl(nginxPort(), version), ConfigUrl(garbage.port(), version)},
+         nginxPort(),
+         "cdn配置不可用,改用其他镜像"},
         {"50 times slower",
          {ConfigUrl(fast.port(), version), ConfigUrl(slow.port(), version)},
          fast.port(),
