@@ -208,4 +208,46 @@ TEST_F(PublishAndUpdateTest, AnEntranceProgramThatCannotStartTheLauncherStartsOn
     }
 }
 
+// The launcher's rate limit outlives its restart: the entrance program hands LIMIT_RATE on to the
+// launcher it starts, and to the one it starts to report that the restart failed.
+TEST_F(PublishAndUpdateTest, TheEntranceProgramCarriesTheRateLimitToTheLauncherItStarts) {
+    const std::string caller = base + "caller/Tolmqrvo";
+    fs::create_directories(fs::path(caller).parent_path());
+    fs::copy_file(QRVO_GAME, caller);
+    const struct {
+        const char* name;
+        bool launcherInRoot;
+        int status;
+        std::string started;
+        std::string parameters;
+    } cases[] = {
+        {"restarted", true, 0, root + "Tolmqrvo", " LAUNCHER_REBOOT=TRUE ENTRANCE="},
+        {"restart failed", false, 3, caller, " LAUNCHER_REBOOT=TRUE RESTART_FAILED=2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        if (c.launcherInRoot)
+            fs::copy_file(QRVO_GAME, root + "Tolmqrvo");
+        std::string output;
+        EXPECT_EQ(RunChild({TOLM_ENTRANCE, "LAUNCHER_REBOOT=TRUE", "LIMIT_RATE=2M", "--root", root}, &output,
+                           {"TOLM_CALLING_LAUNCHER=" + caller}),
+                  c.status)
+            << output;
+        const std::string record = fs::path(c.started).parent_path().string() + "/launch_record.txt";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string text;  // whole once its last line, the folder, has ended
+        while ((text = ReadFileBytes(record)).find("\nfolder=") == std::string::npos || text.back() != '\n') {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "nothing started\n" << output;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const std::size_t start = text.find("command=" + c.started + c.parameters);
+        ASSERT_NE(start, std::string::npos) << text;
+        const std::string command = text.substr(start, text.find('\n', start) - start);
+        EXPECT_EQ(command.substr(command.rfind(' ')), " LIMIT_RATE=2M") << command;
+        fs::remove(record);
+    }
+}
+
 }  // namespace
