@@ -285,9 +285,11 @@ bool CDNResourceDataProcessor::ResumeFromCheckpoint() {
     const std::string part = FileCheckpoint::PartPath(resumeFolder_, task().name);
     std::string text;
     FileCheckpoint checkpoint;
-    if (!platform::ReadWholeFile(FileCheckpoint::CheckpointPath(resumeFolder_, task().name), text) ||
+    // Neither is followed through a link: what stands in their place is not what this run wrote.
+    if (!platform::ReadWholeFile(FileCheckpoint::CheckpointPath(resumeFolder_, task().name), text,
+                                 platform::Links::Refuse) ||
         !FileCheckpoint::Parse(text, checkpoint) || checkpoint.task != FileCheckpoint::TaskLine(task()) ||
-        checkpoint.point.input >= task().length) {
+        checkpoint.point.input >= task().length || platform::KindOfEntry(part) != platform::EntryKind::File) {
         staged_ = part;
         Discard(Keep::Nothing);
         return false;

@@ -207,8 +207,9 @@ std::string CCDNResourceDownloader::ResumeFolder() const {
 std::map<std::string, std::uint64_t> CCDNResourceDownloader::KeepResumableParts(const ResourceCompareList& list) {
     std::map<std::string, std::uint64_t> kept;
     const std::string folder = ResumeFolder();
-    std::vector<std::string> names;
-    if (!platform::ListFolderFiles(folder, names))
+    const StagingFolder staging(stagingFolder_);
+    const std::vector<std::string> names = staging.PartFileNames();
+    if (names.empty())
         return kept;
     std::map<std::string, const ResourceCompareResultInfo*> byKey;
     for (const ResourceCompareResultInfo& entry : list) {
@@ -223,7 +224,7 @@ std::map<std::string, std::uint64_t> CCDNResourceDownloader::KeepResumableParts(
         FileCheckpoint checkpoint;
         auto entry = byKey.end();
         if (!FileCheckpoint::IsOwnFileName(name, key) || name != key + ".ckpt" ||
-            (entry = byKey.find(key)) == byKey.end() || !platform::ReadWholeFile(folder + name, text) ||
+            (entry = byKey.find(key)) == byKey.end() || !ReadRawFile(folder + name, text, platform::Links::Refuse) ||
             !FileCheckpoint::Parse(text, checkpoint))
             continue;
         DownloadTaskInfo task;
@@ -239,11 +240,7 @@ std::map<std::string, std::uint64_t> CCDNResourceDownloader::KeepResumableParts(
     }
     // Everything else of ours there is of no use any more: another file, another config line, a
     // part without its checkpoint, a checkpoint left half-written.
-    for (const std::string& name : names) {
-        std::string key;
-        if (FileCheckpoint::IsOwnFileName(name, key) && keys.count(key) == 0)
-            platform::RemoveFile(folder + name);
-    }
+    staging.PruneParts(keys);
     return kept;
 }
 

@@ -1,6 +1,7 @@
 #include "resources/StagingFolder.h"
 
 #include "base/Trace.h"
+#include "download/FileCheckpoint.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
 #include "platform/Paths.h"
@@ -36,6 +37,29 @@ bool CleanWorkerFolder(const FolderHandle& staging, const std::string& name, con
     return empty;
 }
 
+// The path without its trailing separators, as folder handles open it.
+std::string WithoutSeparator(std::string path) {
+    while (path.size() > 1 && platform::IsPathSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+// The parts and checkpoints of the real resume folder inside the real staging folder, opened in
+// `resume`; none when either is missing or not a real folder.
+std::vector<FolderHandle::Entry> ListParts(const std::string& stagingPath, FolderHandle& resume) {
+    std::vector<FolderHandle::Entry> entries, parts;
+    FolderHandle staging;
+    if (!staging.Open(WithoutSeparator(stagingPath)) || !resume.OpenChild(staging, kResumeFolderName) ||
+        !resume.List(entries))
+        return parts;
+    std::string key;
+    for (FolderHandle::Entry& entry : entries) {
+        if (entry.kind != FolderHandle::Kind::Folder && FileCheckpoint::IsOwnFileName(entry.name, key))
+            parts.push_back(std::move(entry));
+    }
+    return parts;
+}
+
 }  // namespace
 
 StagingFolder::StagingFolder(std::string path) : path_(std::move(path)) {}
@@ -50,9 +74,7 @@ bool StagingFolder::IsWorkerFolderName(const std::string& name) {
 }
 
 void StagingFolder::Clean(const std::set<std::string>& keep, bool keepRecord) const {
-    std::string path = path_;
-    while (path.size() > 1 && platform::IsPathSeparator(path.back()))
-        path.pop_back();
+    const std::string path = WithoutSeparator(path_);
     if (platform::RemoveLink(path)) {
         TraceLine("已移除非本程序创建的链接\t" + path);
         return;
@@ -71,8 +93,32 @@ void StagingFolder::Clean(const std::set<std::string>& keep, bool keepRecord) co
                 staging.RemoveEntry(entry.name);  // a link (or a file) where a worker's folder belongs
             else if (CleanWorkerFolder(staging, entry.name, keep))
                 staging.RemoveFolder(entry.name);
+        } else if (entry.name == kResumeFolderName) {
+            if (entry.kind != FolderHandle::Kind::Folder)
+                staging.RemoveEntry(entry.name);  // a link (or a file) where the resume folder belongs
+            else
+                staging.RemoveFolder(entry.name);  // refused while a part is kept there
         }
     }
     staging.Close();
     platform::RemoveFolder(path);  // refused while anything is left; never follows a link
+}
+
+std::vector<std::string> StagingFolder::PartFileNames() const {
+    FolderHandle resume;
+    std::vector<std::string> names;
+    for (FolderHandle::Entry& entry : ListParts(path_, resume)) {
+        if (entry.kind == FolderHandle::Kind::File)
+            names.push_back(std::move(entry.name));
+    }
+    return names;
+}
+
+void StagingFolder::PruneParts(const std::set<std::string>& keepKeys) const {
+    FolderHandle resume;
+    std::string key;
+    for (const FolderHandle::Entry& entry : ListParts(path_, resume)) {
+        if (FileCheckpoint::IsOwnFileName(entry.name, key) && keepKeys.count(key) == 0)
+            resume.RemoveEntry(entry.name);
+    }
 }

@@ -2,12 +2,17 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 // The updater's own folder below the game root (kStagingFolderName): each worker writes its files
 // in a folder "w<N>" of its own, under names "<process id>-<counter>", and the resource run keeps
 // its arrivals record there. Clean-up removes only names of that form, through a handle of the
 // real folder (platform::FolderHandle): a link standing in the folder's place, or under one of
 // those names, is removed as a link and never followed, and nothing else is touched.
+//
+// Its folder "resume" holds the parts of large files and their checkpoints (FileCheckpoint's
+// names), which outlive a run: Clean leaves them to the next resource run, which goes on from them
+// or prunes them (PruneParts), and removes the folder once it is empty.
 class StagingFolder {
 public:
     // `path` ends with its separator.
@@ -17,6 +22,11 @@ public:
     // names them), the arrivals record unless `keepRecord`, the worker folders left empty and the
     // folder itself once empty.
     void Clean(const std::set<std::string>& keep = {}, bool keepRecord = false) const;
+
+    // The parts and checkpoints in the resume folder, when it is a real folder.
+    std::vector<std::string> PartFileNames() const;
+    // Removes from the resume folder every part and checkpoint whose key is not in `keepKeys`.
+    void PruneParts(const std::set<std::string>& keepKeys) const;
 
     // "<digits>-<digits>", as the file processors name what they stage.
     static bool IsStagedFileName(const std::string& name);
