@@ -5,6 +5,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/VersionResource.h"
 
 #include <cstdio>
 #include <cstring>
@@ -214,6 +215,11 @@ std::string FileVersionMarker(const FileVersion& version) {
 }
 
 bool GetFileVersion(const std::string& path, FileVersion& version) {
+    std::uint16_t resource[4];
+    if (platform::ReadVersionResource(path, resource)) {
+        version = FileVersion{resource[0], resource[1], resource[2], resource[3]};
+        return true;
+    }
     std::string bytes;
     if (!ReadRawFile(path, bytes))
         return false;

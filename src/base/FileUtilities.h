@@ -49,10 +49,11 @@ std::string WithTrailingSeparator(std::string folder);
 struct FileVersion {
     std::uint16_t major = 0, minor = 0, build = 0, revision = 0;
 };
-// False when the file cannot be read. True with `version` untouched when the file carries no
-// version marker; true with the version when it does.
+// The version of a program file: its version resource where the system has them (Windows),
+// else the build's version marker in its bytes. False when the file cannot be read; true with
+// `version` untouched when the file carries neither; true with the version when it does.
 bool GetFileVersion(const std::string& path, FileVersion& version);
-// The text a launcher binary carries so that GetFileVersion finds its version.
+// The text a Linux launcher binary carries so that GetFileVersion finds its version.
 std::string FileVersionMarker(const FileVersion& version);
 
 // Fixed "drives": on this platform the user's home folder when it exists.

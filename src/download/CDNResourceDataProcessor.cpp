@@ -227,7 +227,7 @@ bool CDNResourceDataProcessor::Place() {
         (ParentFolder(target, folder) && (CreateFolderChain(baseDir_), MakeRealFolderChain(baseDir_, folder)) &&
          platform::RenameFile(staged_, target));
     if (!moved) {
-        TraceLine("文件无法放置\t" + target);
+        TraceLine("文件无法放置\t" + target + "\t错误代码:" + std::to_string(platform::LastErrorCode()));
         Tell(Placement::NotPlaced);
         failed_ = true;
         Discard(Keep::Nothing);

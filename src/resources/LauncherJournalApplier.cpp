@@ -48,7 +48,8 @@ JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFil
             if (ParentFolder(target, folder))
                 MakeRealFolderChain(root, folder);
             if (!platform::WriteWholeFile(target + kJournalStagingSuffix, record.content)) {
-                TraceLine("launcher journal: cannot write\t" + target);
+                TraceLine("launcher journal: cannot write\t" + target + "\terror " +
+                          std::to_string(platform::LastErrorCode()));
                 result = JournalApplyResult::WriteFailed;
                 break;
             }
@@ -70,7 +71,8 @@ JournalApplyResult ApplyLauncherJournal(const std::string& root, int* appliedFil
     if (result == JournalApplyResult::Applied) {
         for (const std::string& target : targets) {
             if (!platform::RenameFile(target + kJournalStagingSuffix, target)) {
-                TraceLine("launcher journal: cannot replace\t" + target);
+                TraceLine("launcher journal: cannot replace\t" + target + "\terror " +
+                          std::to_string(platform::LastErrorCode()));
                 result = JournalApplyResult::WriteFailed;
                 break;
             }

@@ -3,5 +3,6 @@
 #include <string>
 
 // The version this build carries, "%d.%d.%d.%d" as read back from the running executable's
-// version marker (0.0.0.0 when it cannot be read), the way the update-address service is told.
+// version resource (Windows) or version marker (Linux), 0.0.0.0 when it cannot be read, the way
+// the update-address service is told.
 std::string RunningProgramVersionText();

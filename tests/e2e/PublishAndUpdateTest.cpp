@@ -1,6 +1,5 @@
 #include "ReleaseFixture.h"
 
-#include "support/CdnPublication.h"
 #include "support/ChildProcess.h"
 #include "support/GzipData.h"
 #include "support/NginxServer.h"
@@ -10,41 +9,16 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::Md5LowerHex;
 using testsupport::PathExists;
 using testsupport::ReadFileBytes;
 using testsupport::RunChild;
 using testsupport::WriteFileBytes;
-
-// version.txt names every game file once, each with the MD5 of what is on disk.
-void ExpectVersionFileMatches(const std::string& root) {
-    std::map<std::string, std::string> expected;
-    for (const auto& [path, content] : testsupport::SnapshotFiles(root + "game")) {
-        std::string name = path;
-        std::replace(name.begin(), name.end(), '/', '\\');
-        expected[name] = Md5LowerHex(content);
-    }
-    std::map<std::string, std::string> listed;
-    std::string version = ReadFileBytes(root + "version.txt");
-    std::size_t start = 0;
-    while (start < version.size()) {
-        std::size_t end = version.find("\r\n", start);
-        ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
-        std::string line = version.substr(start, end - start);
-        std::size_t equals = line.find('=');
-        ASSERT_NE(equals, std::string::npos) << line;
-        listed[line.substr(0, equals)] = line.substr(equals + 1);
-        start = end + 2;
-    }
-    EXPECT_EQ(listed, expected);
-}
 
 class PublishAndUpdateTest : public e2e::ReleaseFixture {
 protected:

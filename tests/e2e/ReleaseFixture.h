@@ -20,6 +20,8 @@ protected:
     // tolm-pack publishing base/game and base/launcher as `version` into base/cdn, its addresses
     // on nginx's port.
     std::vector<std::string> PackCommand(const std::string& version) const;
+    // version.txt below `root` names every game file once, each with the MD5 of what is on disk.
+    static void ExpectVersionFileMatches(const std::string& root);
 
     testsupport::IsolatedHome home;
     testsupport::TempFolder work;

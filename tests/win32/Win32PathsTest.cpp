@@ -1,6 +1,8 @@
 // Native Windows paths through the core: backslashes, drive letters and the product's own names.
 #include "base/FileUtilities.h"
 #include "base/SafePath.h"
+#include "platform/DiskSpace.h"
+#include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "shell/GameProcessContract.h"
@@ -53,6 +55,57 @@ TEST(Win32PathsTest, FolderChainsAndFixedFoldersOnADrive) {
     EXPECT_FALSE(platform::IsExistingFixedFolder(temp.path() + "missing\\"));
     RemoveEmptyFolders(temp.path() + "\xE4\xB8\xAD\xE6\x96\x87");
     EXPECT_FALSE(platform::FolderExists(temp.path() + "\xE4\xB8\xAD\xE6\x96\x87"));
+}
+
+// Wine takes plain paths of any length, Windows only up to 260 characters without the long-path
+// policy: what this shows under wine is that the extended form the calls use there is right.
+TEST(Win32PathsTest, RootsAndNamesPastTwoHundredSixtyCharactersWork) {
+    testsupport::TempFolder temp;
+    std::string root = temp.path();
+    for (int i = 0; root.size() < 240; ++i)
+        root += "deep-folder-" + std::to_string(i) + "\\";
+    const std::string folder = root + "game\\data\\\xE9\x9F\xB3\xE4\xB9\x90\\";  // 音乐
+    const std::string name = folder + std::string(40, 'n') + ".ogg";
+    ASSERT_GT(name.size(), 300u);
+    ASSERT_TRUE(CreateFolderChain(folder));
+    EXPECT_TRUE(platform::FolderExists(folder));
+    EXPECT_TRUE(platform::IsExistingFixedFolder(root));
+
+    platform::File staged;
+    ASSERT_TRUE(staged.CreateForWrite(folder + "staged"));
+    ASSERT_TRUE(staged.Write("sound", 5));
+    ASSERT_TRUE(staged.Close());
+    ASSERT_TRUE(platform::RenameFile(folder + "staged", name));
+    EXPECT_TRUE(platform::FileExists(name));
+    EXPECT_EQ(platform::FileSize(name), 5);
+    std::string bytes;
+    // "." and ".." and forward slashes resolve as in short paths.
+    ASSERT_TRUE(platform::ReadWholeFile(folder + "x\\..\\.\\" + std::string(40, 'n') + ".ogg", bytes));
+    EXPECT_EQ(bytes, "sound");
+    ASSERT_TRUE(
+        platform::ReadWholeFile(root + "game/data/\xE9\x9F\xB3\xE4\xB9\x90/" + std::string(40, 'n') + ".ogg", bytes));
+    EXPECT_EQ(bytes, "sound");
+    platform::File reader;
+    ASSERT_TRUE(reader.OpenForRead(name));
+    char buffer[8] = {};
+    EXPECT_EQ(reader.Read(buffer, sizeof(buffer)), 5);
+    reader.Close();
+    ASSERT_TRUE(ReplaceFileContent(root + "version.txt", "a=1\r\n"));
+    ASSERT_TRUE(ReadRawFile(root + "version.txt", bytes));
+    EXPECT_EQ(bytes, "a=1\r\n");
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform::ListFolderFiles(folder, names));
+    EXPECT_EQ(names, std::vector<std::string>{std::string(40, 'n') + ".ogg"});
+
+    std::uint64_t free = 0;
+    std::string drive;
+    ASSERT_TRUE(platform::FreeDiskSpace(folder + "not\\made\\", free, drive));
+    EXPECT_EQ(drive, temp.path().substr(0, 3)) << "the drive as the player reads it";
+
+    EXPECT_TRUE(platform::RemoveFile(name));
+    EXPECT_TRUE(platform::RemoveFile(root + "version.txt"));
+    RemoveEmptyFolders(temp.path() + "deep-folder-0");
+    EXPECT_FALSE(platform::FolderExists(temp.path() + "deep-folder-0"));
 }
 
 TEST(Win32PathsTest, InstallLocationsUseApplicationDataAndDriveC) {

@@ -1,11 +1,13 @@
 // The Windows platform layer: UTF-8 names through the W calls, processes, the named mutex, the
 // shell link and the disk space of a folder that does not exist yet.
+#include "BuildConfig.h"
 #include "base/FileUtilities.h"
 #include "platform/DesktopShortcut.h"
 #include "platform/DiskSpace.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "shell/LauncherVersion.h"
 #include "shell/ProcessControl.h"
 #include "support/TestFolders.h"
 
@@ -105,6 +107,22 @@ TEST(Win32PlatformTest, DesktopShortcutIsAShellLink) {
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("L\0\0\0", 4));  // the shell link header size
     EXPECT_FALSE(platform::WriteDesktopShortcut(temp.path() + "missing", title, entry));
+}
+
+// What the update-address request sends as the launcher's version comes from the program's
+// version resource, as Explorer shows it.
+TEST(Win32PlatformTest, TheVersionIsReadFromTheVersionResource) {
+    EXPECT_EQ(RunningProgramVersionText(), build_config::kVersionText);
+    // A program with a version resource and no build marker: only the resource can say it.
+    FileVersion system;
+    ASSERT_TRUE(GetFileVersion("C:\\windows\\system32\\kernel32.dll", system));
+    EXPECT_GT(system.major, 0);
+    TempFolder temp;
+    ASSERT_TRUE(platform::WriteWholeFile(temp.path() + "plain.exe", "MZ no resources"));
+    FileVersion none;
+    EXPECT_TRUE(GetFileVersion(temp.path() + "plain.exe", none));
+    EXPECT_EQ(none.major + none.minor + none.build + none.revision, 0);
+    EXPECT_FALSE(GetFileVersion(temp.path() + "missing.exe", none));
 }
 
 TEST(Win32PlatformTest, DiskSpaceOfAFolderStillToBeMade) {

@@ -22,18 +22,18 @@ std::string Parent(const std::string& path) {
 
 bool FreeDiskSpace(const std::string& path, std::uint64_t& freeBytes, std::string& mountPoint) {
     std::string existing = path;
-    while (!existing.empty() && ::GetFileAttributesW(Widen(existing).c_str()) == INVALID_FILE_ATTRIBUTES)
+    while (!existing.empty() && ::GetFileAttributesW(WidePath(existing).c_str()) == INVALID_FILE_ATTRIBUTES)
         existing = Parent(existing);
     if (existing.empty())
         return false;
-    std::wstring wide = Widen(existing);
+    std::wstring wide = WidePath(existing);
     ULARGE_INTEGER available{};
     if (!::GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr))
         return false;
     freeBytes = available.QuadPart;
     // The volume's root ("C:\"), as the drive shown to the player.
     wchar_t volume[MAX_PATH + 1];
-    mountPoint = ::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) ? Narrow(volume) : existing;
+    mountPoint = ::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) ? NarrowPath(volume) : existing;
     return true;
 }
 

@@ -16,7 +16,7 @@
 namespace platform::backend {
 
 int OpenDescriptor(const std::string& path, OpenFor purpose) {
-    std::wstring wide = Widen(path);
+    std::wstring wide = WidePath(path);
     int flags = _O_BINARY | _O_NOINHERIT;
     switch (purpose) {
         case OpenFor::Reading:

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/win32/HeldFiles.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
@@ -42,11 +43,11 @@ private:
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE OpenWide(const std::string& path, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
-    return ::CreateFileW(Widen(path).c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+    return ::CreateFileW(WidePath(path).c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
 }
 
 bool IsReparsePoint(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
@@ -54,7 +55,7 @@ bool IsReparsePoint(const std::string& path) {
 // link, and a name still taken afterwards (a folder, a junction) fails the creation.
 HANDLE CreateNewWide(const std::string& path) {
     HANDLE handle = OpenWide(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (handle == INVALID_HANDLE_VALUE && ::DeleteFileW(Widen(path).c_str()))
+    if (handle == INVALID_HANDLE_VALUE && ::DeleteFileW(WidePath(path).c_str()))
         handle = OpenWide(path, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     return handle;
 }
@@ -94,7 +95,7 @@ int LastErrorCode() {
 }
 
 bool FileExists(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return Fail();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -106,19 +107,25 @@ bool FileExists(const std::string& path) {
 }
 
 bool FolderExists(const std::string& path) {
-    return IsFolderAttribute(::GetFileAttributesW(Widen(path).c_str()));
+    return IsFolderAttribute(::GetFileAttributesW(WidePath(path).c_str()));
 }
 
 bool MakeFolder(const std::string& path) {
-    return ::CreateDirectoryW(Widen(path).c_str(), nullptr) || Fail();
+    return ::CreateDirectoryW(WidePath(path).c_str(), nullptr) || Fail();
 }
 
 bool RemoveFile(const std::string& path) {
-    return ::DeleteFileW(Widen(path).c_str()) || Fail();
+    std::wstring wide = WidePath(path);
+    return RetryWhileHeld(path, [&] { return ::DeleteFileW(wide.c_str()) != 0; }) || Fail();
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-    return ::MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+    std::wstring source = WidePath(from), target = WidePath(to);
+    return RetryWhileHeld(to,
+                          [&] {
+                              return ::MoveFileExW(source.c_str(), target.c_str(),
+                                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                          }) ||
            Fail();
 }
 
@@ -155,11 +162,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     std::string temporary = path + ".new";
     if (!WriteAndClose(CreateNewWide(temporary), bytes, true)) {
-        ::DeleteFileW(Widen(temporary).c_str());
+        ::DeleteFileW(WidePath(temporary).c_str());
         return false;
     }
     if (!RenameFile(temporary, path)) {
-        ::DeleteFileW(Widen(temporary).c_str());
+        ::DeleteFileW(WidePath(temporary).c_str());
         return false;
     }
     return true;
@@ -190,7 +197,7 @@ bool WriteAtOffset(const std::string& path, std::int64_t offset, const std::stri
 }
 
 EntryKind KindOfEntry(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return EntryKind::Missing;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
@@ -199,11 +206,11 @@ EntryKind KindOfEntry(const std::string& path) {
 }
 
 bool RemoveLink(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
     // A link to a folder (or a junction) is removed as a folder: the link goes, its target stays.
-    std::wstring wide = Widen(path);
+    std::wstring wide = WidePath(path);
     bool removed =
         (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(wide.c_str()) : ::DeleteFileW(wide.c_str());
     return removed || Fail();
@@ -235,13 +242,13 @@ bool TruncateFile(const std::string& path, std::int64_t size) {
 bool CopyFileNoReplace(const std::string& from, const std::string& to) {
     if (!FileExists(from))
         return false;
-    if (::CopyFileW(Widen(from).c_str(), Widen(to).c_str(), TRUE))
+    if (::CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), TRUE))
         return true;
     Fail();
     // A copy that failed half-way leaves its partial target; one that found `to` present did not
     // make it.
     if (lastError != ERROR_FILE_EXISTS && lastError != ERROR_ALREADY_EXISTS)
-        ::DeleteFileW(Widen(to).c_str());
+        ::DeleteFileW(WidePath(to).c_str());
     return false;
 }
 
@@ -251,8 +258,8 @@ bool ListFolder(const std::string& path, std::vector<std::pair<std::string, bool
         pattern.push_back('\\');
     pattern.push_back('*');
     WIN32_FIND_DATAW found{};
-    HANDLE search = ::FindFirstFileExW(Widen(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
-                                       FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE search = ::FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
         // An empty folder still has "." and ".."; "not found" means no folder.
         return Fail();
@@ -271,12 +278,12 @@ bool ListFolder(const std::string& path, std::vector<std::pair<std::string, bool
 }
 
 bool RemoveFolder(const std::string& path) {
-    return ::RemoveDirectoryW(Widen(path).c_str()) || Fail();
+    return ::RemoveDirectoryW(WidePath(path).c_str()) || Fail();
 }
 
 std::int64_t FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
+    if (!::GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
         Fail();
         return -1;
     }

@@ -56,15 +56,16 @@ bool IsExistingFixedFolder(const std::string& path) {
     bool uncPath = wide.size() >= 2 && wide[0] == L'\\' && wide[1] == L'\\';
     if (!drivePath && !uncPath)
         return false;
-    DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    std::wstring native = WidePath(path);
+    DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     // The drive type belongs to the volume's root; asked about a deeper folder the system
     // answers "no root", which would refuse every stored game root.
     wchar_t volume[MAX_PATH + 1];
-    if (!::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1))
+    if (!::GetVolumePathNameW(native.c_str(), volume, MAX_PATH + 1))
         return false;
-    return ::GetDriveTypeW(volume) == DRIVE_FIXED;
+    return ::GetDriveTypeW(Widen(NarrowPath(volume)).c_str()) == DRIVE_FIXED;
 }
 
 std::string ModuleFilePath() {

@@ -2,7 +2,19 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 namespace platform {
+namespace {
+
+// Below this length every W call takes a path as it is.
+constexpr std::size_t kPlainPathLimit = MAX_PATH - 12;
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+}  // namespace
 
 std::wstring Widen(const std::string& text) {
     if (text.empty())
@@ -26,6 +38,31 @@ std::string Narrow(const std::wstring& text) {
 
 std::string Narrow(const wchar_t* text) {
     return text ? Narrow(std::wstring(text)) : std::string();
+}
+
+std::wstring WidePath(const std::string& path) {
+    std::wstring wide = Widen(path);
+    if (wide.size() < kPlainPathLimit || StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\"))
+        return wide;
+    DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return wide;
+    std::wstring full(size, L'\0');
+    DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return wide;
+    full.resize(length);
+    if (StartsWith(full, L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::string NarrowPath(const std::wstring& path) {
+    if (StartsWith(path, L"\\\\?\\UNC\\"))
+        return "\\\\" + Narrow(path.substr(8));
+    if (StartsWith(path, L"\\\\?\\"))
+        return Narrow(path.substr(4));
+    return Narrow(path);
 }
 
 }  // namespace platform
