@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,8 @@ private:
     int status_ = 0;
     std::string outputPath_;
 };
+
+// Polls `done` every 20 ms until it holds (true) or `timeoutMs` have passed (false).
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 
 }  // namespace e2e

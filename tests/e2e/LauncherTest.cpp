@@ -26,7 +26,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -38,21 +37,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using e2e::BackgroundProcess;
+using e2e::WaitUntil;
 using e2e::WindowRect;
 using testsupport::PathExists;
 using testsupport::ReadFileBytes;
 using testsupport::RunChild;
 using testsupport::WriteFileBytes;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // The design sizes of the windows, for finding them among a launcher's windows.
 constexpr int kBackgroundWidth = 987;

@@ -49,50 +49,54 @@ const Replacement kReplacements[] = {
     {"remove", [](const std::string&, const std::string& target) { return platform::RemoveFile(target); }, nullptr},
 };
 
+// A target "old" held by a scanner, and a staged "new" beside it.
+struct HeldTarget {
+    HeldTarget() {
+        WriteFileBytes(target, "old");
+        WriteFileBytes(staged, "new");
+    }
+    TempFolder temp;
+    const std::string target = temp.path() + "game.pak";
+    const std::string staged = temp.path() + "staged";
+    HeldOpen scanner{target};
+};
+
 TEST(Win32HeldFileTest, AHolderThatLetsGoSoonOnlyDelaysTheReplacement) {
     for (const Replacement& replacement : kReplacements) {
         SCOPED_TRACE(replacement.name);
-        TempFolder temp;
-        const std::string target = temp.path() + "game.pak", staged = temp.path() + "staged";
-        WriteFileBytes(target, "old");
-        WriteFileBytes(staged, "new");
-        HeldOpen scanner(target);
-        ASSERT_TRUE(scanner.held());
+        HeldTarget files;
+        ASSERT_TRUE(files.scanner.held());
         // The scanner's look at the file takes a third of a second.
         std::thread release([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            scanner.Release();
+            files.scanner.Release();
         });
-        const bool done = replacement.run(staged, target);
+        const bool done = replacement.run(files.staged, files.target);
         release.join();
         EXPECT_TRUE(done) << platform::LastErrorCode();
         if (replacement.expected)
-            EXPECT_EQ(ReadFileBytes(target), replacement.expected);
+            EXPECT_EQ(ReadFileBytes(files.target), replacement.expected);
         else
-            EXPECT_FALSE(platform::FileExists(target));
+            EXPECT_FALSE(platform::FileExists(files.target));
     }
 }
 
 TEST(Win32HeldFileTest, AHolderThatStaysFailsTheReplacementWithTheSystemsReasonAndKeepsBothFiles) {
     for (const Replacement& replacement : kReplacements) {
         SCOPED_TRACE(replacement.name);
-        TempFolder temp;
-        const std::string target = temp.path() + "game.pak", staged = temp.path() + "staged";
-        WriteFileBytes(target, "old");
-        WriteFileBytes(staged, "new");
-        HeldOpen scanner(target);
-        ASSERT_TRUE(scanner.held());
+        HeldTarget files;
+        ASSERT_TRUE(files.scanner.held());
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(replacement.run(staged, target));
+        EXPECT_FALSE(replacement.run(files.staged, files.target));
         const auto waited = std::chrono::steady_clock::now() - start;
         // Denied access or a sharing violation, as the trace line will name it.
         const int error = platform::LastErrorCode();
         EXPECT_TRUE(error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) << error;
         EXPECT_GE(waited, std::chrono::milliseconds(2500)) << "it was tried again for a few seconds";
-        scanner.Release();
-        EXPECT_EQ(ReadFileBytes(target), "old");
-        EXPECT_EQ(ReadFileBytes(staged), "new");
-        EXPECT_FALSE(platform::FileExists(target + ".new")) << "no temporary file is left";
+        files.scanner.Release();
+        EXPECT_EQ(ReadFileBytes(files.target), "old");
+        EXPECT_EQ(ReadFileBytes(files.staged), "new");
+        EXPECT_FALSE(platform::FileExists(files.target + ".new")) << "no temporary file is left";
     }
 }
 

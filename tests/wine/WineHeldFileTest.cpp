@@ -12,27 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
+#include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace {
 
 using e2e::BackgroundProcess;
+using e2e::WaitUntil;
 using testsupport::ReadFileBytes;
 using testsupport::RunChild;
 using testsupport::WriteFileBytes;
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 const std::string kFirstShip = std::string(300000, 'c') + "end";
 const std::string kSecondShip = std::string(300000, 'd') + "end";
