@@ -381,7 +381,7 @@ std::string UpdateFlow::BuildLaunchParameters() {
     std::string deviceId;
     GetDeviceId(deviceId);
     const std::string resourceHash = CResourceManager::GetInstance().ComputeResourceHash();
-    // The module path already uses forward slashes here; the game reads ENTRANCE as such a path.
+    // The game reads ENTRANCE with forward slashes; FormatLaunchParameters writes it so.
     const std::string entrance = GetModulePath();
     const std::string login =
         FormatLoginText(platform::AnsiToText(loginData_["auth_key"]), platform::AnsiToText(loginData_["uid"]),

@@ -2,6 +2,8 @@
 
 #include "platform/Paths.h"
 
+#include <algorithm>
+
 std::string GameFolder(const std::string& root) {
     return root + kGameFolderName + platform::kPathSeparator;
 }
@@ -38,6 +40,8 @@ std::string FormatLaunchParameters(const std::string& entrance,
                                    const std::string& resourceHash,
                                    const std::string& loginData,
                                    const std::string& platformNumber) {
-    return "ENTRANCE=" + EncodeParameterValue(entrance) + " DEVICE_ID=" + deviceId + " RESOURCE_HASH=" + resourceHash +
+    std::string forward = entrance;
+    std::replace(forward.begin(), forward.end(), platform::kPathSeparator, '/');
+    return "ENTRANCE=" + EncodeParameterValue(forward) + " DEVICE_ID=" + deviceId + " RESOURCE_HASH=" + resourceHash +
            " LOGIN_DATA=" + loginData + " PLATFORM=" + platformNumber;
 }

@@ -4,6 +4,7 @@
 // clicks (xdotool). Every wait is a bounded poll on a file, a window or a process.
 
 #include "BackgroundProcess.h"
+#include "LauncherWindows.h"
 #include "ReleaseFixture.h"
 #include "XvfbDisplay.h"
 
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using e2e::BackgroundProcess;
+using e2e::LogPayloads;
 using e2e::WaitUntil;
 using e2e::WindowRect;
 using testsupport::PathExists;
@@ -44,24 +45,9 @@ using testsupport::ReadFileBytes;
 using testsupport::RunChild;
 using testsupport::WriteFileBytes;
 
-// The design sizes of the windows, for finding them among a launcher's windows.
-constexpr int kBackgroundWidth = 987;
-constexpr int kBoxContentWidth = 326;
-constexpr int kBoxContentHeight = 148;
-
 unsigned ModeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-// "[YYYY-MM-DD HH:MM:SS] payload" lines, CR LF ended.
-std::vector<std::string> LogPayloads(const std::string& path) {
-    std::vector<std::string> payloads;
-    const std::string text = ReadFileBytes(path);
-    const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ([^\r\n]*)\r\n)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
-        payloads.push_back((*it)[1].str());
-    return payloads;
 }
 
 class LauncherTest : public e2e::ReleaseFixture {
@@ -140,14 +126,6 @@ protected:
         ExpectStartedGame(root + "Tolmqrvo");
     }
 
-    // The scale of the windows, from the background's width.
-    double Scale(const std::vector<WindowRect>& windows) const {
-        int widest = 0;
-        for (const WindowRect& w : windows)
-            widest = std::max(widest, w.width);
-        return widest > 0 ? static_cast<double>(widest) / kBackgroundWidth : 1.0;
-    }
-
     // The content window of the launcher's open question, once it shows.
     // A box without the window group (`alone`) has no background to take the scale from: `scale`
     // then comes from an earlier question.
@@ -156,27 +134,14 @@ protected:
             [&] {
                 const std::vector<WindowRect> windows = display.WindowsOf(pid);
                 if (!alone)
-                    scale = Scale(windows);
-                for (const WindowRect& w : windows) {
-                    if (std::abs(w.width - kBoxContentWidth * scale) <= 2 &&
-                        std::abs(w.height - kBoxContentHeight * scale) <= 2) {
-                        content = w;
-                        return true;
-                    }
-                }
-                return false;
+                    scale = e2e::WindowScale(windows);
+                return e2e::FindQuestion(windows, scale, content);
             },
             timeoutMs);
     }
 
-    // Where a box's buttons are, in its content window: the first at (12, 91)-(149, 138), the
-    // second at (172, 91)-(309, 138), a lone first button centred.
     void ClickButton(const WindowRect& content, double scale, int button, bool alone) {
-        const int y = content.y + static_cast<int>(114.5 * scale);
-        int x = content.x + static_cast<int>((button == 1 ? 80.5 : 240.5) * scale);
-        if (alone)
-            x = content.x + content.width / 2;
-        EXPECT_TRUE(display.Click(x, y));
+        EXPECT_TRUE(e2e::ClickButton(display, content, scale, button, alone));
     }
 
     void KeepScreenshot(const char* name) {

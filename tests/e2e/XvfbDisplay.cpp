@@ -79,9 +79,19 @@ XvfbDisplay::~XvfbDisplay() {
 }
 
 std::vector<WindowRect> XvfbDisplay::WindowsOf(pid_t pid) const {
+    return Search({"--pid", std::to_string(pid)});
+}
+
+std::vector<WindowRect> XvfbDisplay::WindowsOfClass(const std::string& windowClass) const {
+    return Search({"--class", windowClass});
+}
+
+std::vector<WindowRect> XvfbDisplay::Search(const std::vector<std::string>& arguments) const {
     std::vector<WindowRect> windows;
+    std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::string ids;
-    if (RunOnDisplay(name_, {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, ids) != 0)
+    if (RunOnDisplay(name_, argv, ids) != 0)
         return windows;
     std::istringstream lines(ids);
     std::string id;

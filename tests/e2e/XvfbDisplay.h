@@ -31,6 +31,9 @@ public:
 
     // The visible windows of process `pid`, as screen rectangles.
     std::vector<WindowRect> WindowsOf(pid_t pid) const;
+    // The visible windows whose WM_CLASS names `windowClass` (wine names a program's windows after
+    // its executable, "tolmqrvo.exe"), whichever process shows them.
+    std::vector<WindowRect> WindowsOfClass(const std::string& windowClass) const;
     // What xprop prints (without types) for the window, given its further arguments.
     std::string Properties(const WindowRect& window, const std::vector<std::string>& arguments) const;
     // A left click at a screen position, as a player's.
@@ -39,6 +42,9 @@ public:
     bool Screenshot(const std::string& path) const;
 
 private:
+    // The rectangles of the windows `xdotool search` finds with these arguments.
+    std::vector<WindowRect> Search(const std::vector<std::string>& arguments) const;
+
     pid_t pid_ = -1;
     std::string name_;
 };

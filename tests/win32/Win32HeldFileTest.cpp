@@ -49,15 +49,16 @@ const Replacement kReplacements[] = {
     {"remove", [](const std::string&, const std::string& target) { return platform::RemoveFile(target); }, nullptr},
 };
 
+std::string Written(const std::string& path, const std::string& bytes) {
+    WriteFileBytes(path, bytes);
+    return path;
+}
+
 // A target "old" held by a scanner, and a staged "new" beside it.
 struct HeldTarget {
-    HeldTarget() {
-        WriteFileBytes(target, "old");
-        WriteFileBytes(staged, "new");
-    }
     TempFolder temp;
-    const std::string target = temp.path() + "game.pak";
-    const std::string staged = temp.path() + "staged";
+    const std::string target = Written(temp.path() + "game.pak", "old");
+    const std::string staged = Written(temp.path() + "staged", "new");
     HeldOpen scanner{target};
 };
 

@@ -19,6 +19,12 @@ TEST(Win32PathsTest, ProgramsBelowTheRootHaveTheirWindowsNames) {
     EXPECT_EQ(LauncherExecutablePath("D:\\Games\\Tolm\\"), "D:\\Games\\Tolm\\Tolmqrvo.exe");
 }
 
+TEST(Win32PathsTest, TheGameReadsTheLaunchersPathWithForwardSlashes) {
+    EXPECT_EQ(FormatLaunchParameters("C:\\Program Files\\Tolm\\Tolmqrvo.exe", "ABC", "HASH", "TE9HSU4=", "1"),
+              "ENTRANCE=C:/Program%20Files/Tolm/Tolmqrvo.exe DEVICE_ID=ABC RESOURCE_HASH=HASH LOGIN_DATA=TE9HSU4= "
+              "PLATFORM=1");
+}
+
 TEST(Win32PathsTest, ResourceNamesBecomeBackslashPathsAndDriveNamesAreRefused) {
     const struct {
         const char* name;

@@ -33,8 +33,12 @@ WineSession::~WineSession() {
         StopAll();
 }
 
+std::string WineSession::BuildFile(const std::string& relativePath) const {
+    return build_ + "/" + relativePath;
+}
+
 std::string WineSession::Program(const std::string& name) const {
-    return build_ + "/bin/" + name;
+    return BuildFile("bin/" + name);
 }
 
 std::vector<std::string> WineSession::Command(const std::string& program,
@@ -52,13 +56,18 @@ std::string WineSession::RoamingAppData() const {
     return DriveC() + "users/" + user_ + "/AppData/Roaming/";
 }
 
+std::string WineSession::LocalAppData() const {
+    return DriveC() + "users/" + user_ + "/AppData/Local/";
+}
+
 std::string WineSession::Desktop() const {
     return DriveC() + "users/" + user_ + "/Desktop/";
 }
 
 void WineSession::StopAll() const {
-    testsupport::RunChild({"/usr/bin/wineserver", "-k"});
-    testsupport::RunChild({"/usr/bin/wineserver", "-w"});
+    std::string output;  // "no server running" is no news
+    testsupport::RunChild({"/usr/bin/wineserver", "-k"}, &output);
+    testsupport::RunChild({"/usr/bin/wineserver", "-w"}, &output);
 }
 
 std::string WineSession::WindowsPath(const std::string& linuxPath) {

@@ -24,13 +24,17 @@ public:
     const std::string& problem() const { return problem_; }
     e2e::XvfbDisplay& display() { return display_; }
 
-    // A program of the Windows build (bin/<name>), as a Linux path.
+    // A file of the Windows build, and a program of it (bin/<name>), as Linux paths.
+    std::string BuildFile(const std::string& relativePath) const;
     std::string Program(const std::string& name) const;
     // The command that runs a Windows program (a Linux path) with its arguments.
     std::vector<std::string> Command(const std::string& program, const std::vector<std::string>& arguments) const;
+    // The player's name in the prefix (the Linux user's).
+    const std::string& user() const { return user_; }
     // The prefix's drive C: and the player's folders in it, as Linux paths ending in "/".
     std::string DriveC() const;
     std::string RoamingAppData() const;
+    std::string LocalAppData() const;
     std::string Desktop() const;
     // Ends every process of the prefix and waits for the wine server to go.
     void StopAll() const;
