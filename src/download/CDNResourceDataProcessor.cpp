@@ -22,8 +22,10 @@ std::string UniqueStagedName() {
     static std::atomic<std::uint64_t> counter{0};
     static std::atomic<int> threads{0};
     static const std::string prefix = std::to_string(platform::CurrentProcessId()) + "-";
-    thread_local const std::string folder = "w" + std::to_string(++threads) + "/";
-    return folder + prefix + std::to_string(++counter);
+    // A plain number: mingw-w64 frees a thread's thread_local storage before it runs the
+    // destructors of the objects in it.
+    thread_local const int worker = ++threads;
+    return "w" + std::to_string(worker) + "/" + prefix + std::to_string(++counter);
 }
 
 }  // namespace

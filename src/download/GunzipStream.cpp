@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -11,49 +12,59 @@ namespace {
 constexpr std::size_t kOutputStep = 64 * 1024;
 constexpr std::size_t kTrailerSize = 8;
 
-// One output buffer per thread: a segment's thousands of streams never hold one each.
-unsigned char* OutputBuffer() {
-    thread_local std::vector<unsigned char> buffer(kOutputStep);
-    return buffer.data();
+}  // namespace
+
+// A zlib state with the buffer its output goes through, held while a member is inflated.
+struct GunzipStream::Inflater {
+    z_stream_s stream{};
+    unsigned char output[kOutputStep];
+};
+
+void GunzipStream::InflaterDeleter::operator()(Inflater* inflater) const {
+    inflateEnd(&inflater->stream);
+    delete inflater;
 }
 
-// zlib states that finished a member on this thread, kept for the next: setting one up costs two
-// allocations (the state and a 32 KiB window), which would otherwise come and go with every small
-// file. A few are enough: members on one thread are inflated one after another.
-class IdleStreams {
+namespace {
+
+// Inflaters that finished a member, kept for the next: setting one up costs the state, its 32 KiB
+// window and the output buffer, which would otherwise come and go with every small file. Members
+// are inflated one after another on each worker, so a few are enough. One pool for the process,
+// not one per thread: mingw-w64 frees a thread's thread_local storage before it runs the
+// destructors of the objects in it, so a thread_local owner frees what is already freed.
+class IdleInflaters {
 public:
-    ~IdleStreams() {
-        for (std::unique_ptr<z_stream_s>& stream : streams_)
-            inflateEnd(stream.get());
-    }
-
-    std::unique_ptr<z_stream_s> Take() {
-        while (!streams_.empty()) {
-            std::unique_ptr<z_stream_s> stream = std::move(streams_.back());
-            streams_.pop_back();
-            if (inflateReset(stream.get()) == Z_OK)
-                return stream;
-            inflateEnd(stream.get());
+    GunzipStream::InflaterPointer Take() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            while (!idle_.empty()) {
+                GunzipStream::InflaterPointer inflater = std::move(idle_.back());
+                idle_.pop_back();
+                if (inflateReset(&inflater->stream) == Z_OK)
+                    return inflater;
+            }
         }
-        auto stream = std::make_unique<z_stream_s>();
-        if (inflateInit2(stream.get(), 16 + MAX_WBITS) != Z_OK)
+        GunzipStream::InflaterPointer inflater(new GunzipStream::Inflater);
+        if (inflateInit2(&inflater->stream, 16 + MAX_WBITS) != Z_OK) {
+            delete inflater.release();  // no state to end
             return nullptr;
-        return stream;
+        }
+        return inflater;
     }
 
-    void GiveBack(std::unique_ptr<z_stream_s> stream) {
-        if (streams_.size() < kKept)
-            streams_.push_back(std::move(stream));
-        else
-            inflateEnd(stream.get());
+    void GiveBack(GunzipStream::InflaterPointer inflater) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (idle_.size() < kKept)
+            idle_.push_back(std::move(inflater));
     }
 
 private:
-    static constexpr std::size_t kKept = 4;
-    std::vector<std::unique_ptr<z_stream_s>> streams_;
+    static constexpr std::size_t kKept = 8;
+    std::mutex mutex_;
+    std::vector<GunzipStream::InflaterPointer> idle_;
 };
 
-thread_local IdleStreams idleStreams;
+IdleInflaters idleInflaters;
 
 std::uint32_t LittleEndian32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
@@ -69,14 +80,12 @@ GunzipStream::~GunzipStream() {
 }
 
 void GunzipStream::ReleaseStream() {
-    if (stream_) {
+    if (inflater_) {
         // A resumed member's raw state cannot read a gzip header: it is not kept for another member.
-        if (raw_) {
-            inflateEnd(stream_.get());
-            stream_.reset();
-        } else {
-            idleStreams.GiveBack(std::move(stream_));
-        }
+        if (raw_)
+            inflater_.reset();
+        else
+            idleInflaters.GiveBack(std::move(inflater_));
     }
     raw_ = false;
 }
@@ -115,11 +124,11 @@ bool GunzipStream::Feed(const void* data, std::size_t size, const Sink& sink) {
                 if (head_[0] == 0x1F && head_[1] == 0x8B) {
                     if (raw_)
                         ReleaseStream();
-                    if (!stream_)
-                        stream_ = idleStreams.Take();
-                    else if (inflateReset(stream_.get()) != Z_OK)
+                    if (!inflater_)
+                        inflater_ = idleInflaters.Take();
+                    else if (inflateReset(&inflater_->stream) != Z_OK)
                         return Fail();
-                    if (!stream_)
+                    if (!inflater_)
                         return Fail();
                     memberOutput_ = 0;
                     stage_ = Stage::Inflating;
@@ -171,10 +180,10 @@ bool GunzipStream::Inflate(const unsigned char* data,
                            std::uint64_t at,
                            std::size_t& used,
                            const Sink& sink) {
-    z_stream_s& stream = *stream_;
+    z_stream_s& stream = inflater_->stream;
     stream.next_in = const_cast<unsigned char*>(data);
     stream.avail_in = static_cast<uInt>(size);
-    unsigned char* output = OutputBuffer();
+    unsigned char* output = inflater_->output;
     for (;;) {
         stream.next_out = output;
         stream.avail_out = static_cast<uInt>(kOutputStep);
@@ -238,16 +247,16 @@ bool GunzipStream::CheckTrailer(const unsigned char* data, std::size_t size, std
 
 bool GunzipStream::ResumeAt(const ResumePoint& point, const unsigned char* window, std::size_t windowSize) {
     Reset();
-    stream_ = std::make_unique<z_stream_s>();
-    if (inflateInit2(stream_.get(), -MAX_WBITS) != Z_OK) {
-        stream_.reset();
+    inflater_.reset(new Inflater);
+    if (inflateInit2(&inflater_->stream, -MAX_WBITS) != Z_OK) {
+        delete inflater_.release();  // no state to end
         return Fail();
     }
     raw_ = true;
     // The bits of the last byte the member had begun to use are the next ones it reads.
-    if (point.bits > 0 && inflatePrime(stream_.get(), point.bits, point.lastByte >> (8 - point.bits)) != Z_OK)
+    if (point.bits > 0 && inflatePrime(&inflater_->stream, point.bits, point.lastByte >> (8 - point.bits)) != Z_OK)
         return Fail();
-    if (windowSize > 0 && inflateSetDictionary(stream_.get(), window, static_cast<uInt>(windowSize)) != Z_OK)
+    if (windowSize > 0 && inflateSetDictionary(&inflater_->stream, window, static_cast<uInt>(windowSize)) != Z_OK)
         return Fail();
     crc_ = point.crc;
     memberOutput_ = point.memberOutput;

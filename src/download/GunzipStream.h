@@ -5,8 +5,6 @@
 #include <functional>
 #include <memory>
 
-struct z_stream_s;
-
 // Inflates gzip data handed over in pieces of any size, as they arrive: members back to back, each
 // checked against its trailer; data that does not start with the gzip magic passes unchanged; and
 // anything after a member other than another whole member is an error (the range it came from held
@@ -18,6 +16,12 @@ struct z_stream_s;
 // the last input byte, and given that output as its dictionary).
 class GunzipStream {
 public:
+    struct Inflater;
+    struct InflaterDeleter {
+        void operator()(Inflater* inflater) const;
+    };
+    using InflaterPointer = std::unique_ptr<Inflater, InflaterDeleter>;
+
     // Receives the output in order; false stops the stream as failed.
     using Sink = std::function<bool(const unsigned char* data, std::size_t size)>;
 
@@ -70,7 +74,7 @@ private:
     Stage stage_ = Stage::Start;
     unsigned char head_[8] = {};  // the first bytes of an input or of what follows a member; a trailer
     std::size_t headSize_ = 0;
-    std::unique_ptr<z_stream_s> stream_;  // ready for inflate while set
+    InflaterPointer inflater_;  // ready for inflate while set
     // A resumed member is inflated raw: its trailer is checked here, against the CRC and length
     // counted here.
     bool raw_ = false;
