@@ -7,30 +7,65 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace wine {
 
 WineSession::WineSession() {
     const char* build = std::getenv("TOLM_WINDOWS_BUILD");
     const char* prefix = std::getenv("WINEPREFIX");
-    if (!build || !*build || !prefix || !testsupport::PathExists(std::string(prefix) + "/tolm-prefix")) {
+    const char* home = std::getenv("TOLM_WINE_HOME");  // the prefix's HOME; a fixture may have set HOME
+    if (!build || !*build || !prefix || !home || !testsupport::PathExists(std::string(prefix) + "/tolm-prefix")) {
         problem_ = "no prepared wine prefix: run these tests through scripts/test-windows";
         return;
     }
     build_ = build;
     const passwd* user = ::getpwuid(::getuid());
     user_ = user ? user->pw_name : "root";
+    if (!MakePrefix(prefix, home))
+        return;
     if (!display_.running()) {
         problem_ = "Xvfb did not start";
         return;
     }
     environment_.Set("DISPLAY", display_.name());
-    StopAll();
 }
 
 WineSession::~WineSession() {
     if (problem_.empty())
         StopAll();
+}
+
+bool WineSession::MakePrefix(const std::string& buildPrefix, const std::string& buildHome) {
+    const std::string prefix = folder_.path() + "prefix";
+    const std::string home = folder_.path() + "home";
+    std::string output;
+    if (testsupport::RunChild({"/bin/cp", "-a", "--link", buildPrefix, prefix}, &output) != 0) {
+        problem_ = "the build's wine prefix could not be linked: " + output;
+        return false;
+    }
+    std::error_code error;
+    fs::create_directories(home + "/Desktop", error);
+    // The player's Desktop, Documents and the like are links into HOME: into this test's.
+    const std::string oldHome = fs::path(buildHome).lexically_normal().string();
+    for (const fs::directory_entry& entry : fs::directory_iterator(prefix + "/drive_c/users/" + user_, error)) {
+        if (!entry.is_symlink(error))
+            continue;
+        std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target != oldHome && target.compare(0, oldHome.size() + 1, oldHome + "/") != 0)
+            continue;
+        fs::remove(entry.path(), error);
+        fs::create_directory_symlink(home + target.substr(oldHome.size()), entry.path(), error);
+        if (error) {
+            problem_ = "the prefix's link " + entry.path().string() + " could not be made: " + error.message();
+            return false;
+        }
+    }
+    environment_.Set("WINEPREFIX", prefix);
+    environment_.Set("HOME", home);
+    return true;
 }
 
 std::string WineSession::BuildFile(const std::string& relativePath) const {

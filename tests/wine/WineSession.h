@@ -10,9 +10,10 @@ namespace wine {
 
 // The Windows build's programs under wine, as a test runs them. scripts/test-windows makes the
 // build's wine prefix once (font names mapped, a HOME of its own, wine's menu builder off) and
-// exports TOLM_WINDOWS_BUILD and the WINE* variables; a session adds a private Xvfb display for the
-// programs' windows, and ends every process of the prefix when it starts and when it ends, so each
-// test meets a quiet prefix and leaves one.
+// exports TOLM_WINDOWS_BUILD and the WINE* variables; a session gives its test a prefix and a HOME
+// of its own (the build's prefix hard-linked: copying its 700 MB would cost seconds, and wine
+// replaces the registry files it saves instead of writing into them) and a private Xvfb display
+// for the programs' windows, and ends every process of its prefix when it ends.
 class WineSession {
 public:
     WineSession();
@@ -43,9 +44,12 @@ public:
     static std::string WindowsPath(const std::string& linuxPath);
 
 private:
+    bool MakePrefix(const std::string& buildPrefix, const std::string& buildHome);
+
     std::string problem_;
     std::string build_;
     std::string user_;
+    testsupport::TempFolder folder_;  // prefix/ and home/
     testsupport::ScopedEnvironment environment_;
     e2e::XvfbDisplay display_;
 };
