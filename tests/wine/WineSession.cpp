@@ -28,6 +28,7 @@ WineSession::WineSession() {
         return;
     if (!display_.running()) {
         problem_ = "Xvfb did not start";
+        StopAll();
         return;
     }
     environment_.Set("DISPLAY", display_.name());
@@ -47,6 +48,14 @@ bool WineSession::MakePrefix(const std::string& buildPrefix, const std::string& 
         return false;
     }
     std::error_code error;
+    // The registry files, which wine rewrites, are copies, not links.
+    for (const char* name : {"system.reg", "user.reg", "userdef.reg"}) {
+        fs::remove(prefix + "/" + name, error);
+        if (!fs::copy_file(buildPrefix + "/" + name, prefix + "/" + name, error)) {
+            problem_ = std::string("the prefix's ") + name + " could not be copied: " + error.message();
+            return false;
+        }
+    }
     fs::create_directories(home + "/Desktop", error);
     // The player's Desktop, Documents and the like are links into HOME: into this test's.
     const std::string oldHome = fs::path(buildHome).lexically_normal().string();

@@ -11,8 +11,8 @@ namespace wine {
 // The Windows build's programs under wine, as a test runs them. scripts/test-windows makes the
 // build's wine prefix once (font names mapped, a HOME of its own, wine's menu builder off) and
 // exports TOLM_WINDOWS_BUILD and the WINE* variables; a session gives its test a prefix and a HOME
-// of its own (the build's prefix hard-linked: copying its 700 MB would cost seconds, and wine
-// replaces the registry files it saves instead of writing into them) and a private Xvfb display
+// of its own (the build's prefix hard-linked, as copying its 700 MB would cost seconds, but for the
+// registry files that wine rewrites) and a private Xvfb display
 // for the programs' windows, and ends every process of its prefix when it ends.
 class WineSession {
 public:
