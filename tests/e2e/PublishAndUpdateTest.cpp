@@ -222,6 +222,24 @@ TEST_F(PublishAndUpdateTest, TheEntranceProgramCarriesTheRateLimitToTheLauncherI
         EXPECT_EQ(command.substr(command.rfind(' ')), " LIMIT_RATE=2M") << command;
         fs::remove(record);
     }
+
+// A launcher file named like one the root keeps for itself would be written over the root's own
+// state by the entrance program (clients drop such a line): tolm-pack refuses to publish it, in any
+// letter case, and publishes nothing.
+TEST_F(PublishAndUpdateTest, TolmPackRefusesLauncherFilesNamedLikeTheRootsOwnFiles) {
+    for (const char* name : {"version.txt", "launcher_manifest.txt", "launcher.tmp", "config_serial.txt",
+                             "Config_Serial.TXT", "version.txt.new", ".tolm-staging/w1/1-1"}) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(base + "launcher/" + name, "planted");
+        std::string output;
+        EXPECT_NE(RunChild(PackCommand("v1"), &output), 0);
+        EXPECT_NE(output.find("keeps for itself"), std::string::npos) << output;
+        EXPECT_FALSE(PathExists(base + "cdn/config/v1.txt"));
+        std::filesystem::remove(base + "launcher/" + std::string(name));
+    }
+    // The same names are ordinary game files.
+    WriteFileBytes(base + "game/version.txt", "a game file");
+    EXPECT_EQ(Pack("v1"), 0);
 }
 
 }  // namespace

@@ -96,10 +96,13 @@ bool PackageBuilder::Collect(const std::string& folder, const std::string& categ
             return false;
         }
         std::replace(relative.begin(), relative.end(), '/', '\\');
-        // Launcher files lie below the game root, where the updater keeps its staging folder.
-        if (category == "launcher" && relative.rfind(std::string(kStagingFolderName) + "\\", 0) == 0) {
-            error = std::string("a launcher file cannot lie in the updater's own folder ") + kStagingFolderName + ": " +
-                    relative;
+        // Launcher files lie below the game root, beside the files the updater keeps there for
+        // itself (clients drop such a line, so the file would never arrive).
+        if (category == "launcher" && IsRootStateName(relative)) {
+            error =
+                "a launcher file cannot take a name the updater keeps for itself below the game root "
+                "(its manifests, journal, serial record, their temporary names, its folder " +
+                std::string(kStagingFolderName) + "): " + relative;
             return false;
         }
         if (!IsPublishableName(relative)) {
