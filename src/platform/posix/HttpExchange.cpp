@@ -1,5 +1,7 @@
 #include "platform/HttpExchange.h"
 
+#include "platform/Environment.h"
+
 #include <curl/curl.h>
 
 #include <strings.h>
@@ -143,6 +145,13 @@ HttpExchangeOutcome RunHttpExchange(const HttpExchangeRequest& request, HttpExch
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A private certificate authority named the way curl's own tool and OpenSSL take one; the
+    // library's built-in bundle otherwise.
+    std::string authorities = EnvironmentValue("CURL_CA_BUNDLE");
+    if (authorities.empty())
+        authorities = EnvironmentValue("SSL_CERT_FILE");
+    if (!authorities.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, authorities.c_str());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.idleLimit.count()));
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
