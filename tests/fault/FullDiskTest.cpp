@@ -7,12 +7,14 @@
 #include "UpdaterCommands.h"
 #include "V1ToV2Fixture.h"
 
+#include "support/TestFolders.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include <filesystem>
 
@@ -105,6 +107,41 @@ TEST_F(FullDiskTest, AFullFilesystemFailsCleanly) {
     ExpectCleanFailureThenRecovery(full, kUpdateNoDiskSpace);
     ASSERT_TRUE(disk.Resize("96m"));
     ExpectRecovery();
+}
+
+// A file that packs to a few hundred KiB and unpacks to 128 MiB, named by a config that gives no
+// unpacked size (as a hostile or careless publisher's would), on a file system of 96 MiB: the disk
+// check before the download passes on the packed bytes, and the floor stops the unpacking while the
+// reserve (64 MiB here) is still free, so another program can still write; the run ends in the disk
+// question, with nothing of the bomb left behind.
+TEST_F(FullDiskTest, AGzipBombStopsAtTheFloorAndEndsInTheDiskQuestion) {
+    PrivateTmpfs disk;
+    if (!disk.Mount(root, "96m"))
+        GTEST_SKIP() << "no private tmpfs on this machine (needs mount rights)";
+    v1.Install(root);
+    std::vector<VersionFile> files = GameV2().files();
+    files.push_back({"data\\bomb.dat", std::string(std::size_t(128) << 20, '\0'), "v2"});
+    PublishedVersion bomb("v2", files);
+    TestHttpServer bombServer;
+    bomb.ServeOn(bombServer);
+
+    ChildOutcome outcome = RunToEnd(UpdateCommand(root, bombServer.Url(bomb.ConfigPath())));
+    EXPECT_EQ(outcome.exitCode, kUpdateNoDiskSpace) << outcome.output;
+    struct statvfs after {};
+    ASSERT_EQ(::statvfs(root.c_str(), &after), 0);
+    const std::uint64_t free = std::uint64_t(after.f_bavail) * after.f_frsize;
+    // The floor is measured every MiB taken, over every worker: a few MiB of slack at most.
+    EXPECT_GT(free, std::uint64_t(60) << 20) << "free bytes left";
+    const std::string other = root + "another-program.bin";
+    testsupport::WriteFileBytes(other, std::string(std::size_t(32) << 20, 'x'));
+    EXPECT_EQ(std::filesystem::file_size(other), std::size_t(32) << 20) << "another program can still write";
+    std::filesystem::remove(other);
+
+    EXPECT_NE(RecordedVersions(root)["data\\bomb.dat"], bomb.Md5Of("data\\bomb.dat"));
+    ExpectNothingWrongRecorded(root, bomb, {&v1});
+    for (const auto& [path, print] : Fingerprints(root + ".tolm-staging"))
+        EXPECT_EQ(path, "arrivals.txt") << "left in the staging folder";
+    EXPECT_FALSE(std::filesystem::exists(root + "game/data/bomb.dat"));
 }
 
 }  // namespace

@@ -160,6 +160,40 @@ TEST_F(HttpTransferTest, CertificatesAreVerified) {
     EXPECT_EQ(processor.Calls(), "F");
 }
 
+// A private certificate authority given in CURL_CA_BUNDLE, or else in SSL_CERT_FILE, is trusted;
+// without either the library's own bundle decides (and knows nothing of the test's certificate).
+TEST_F(HttpTransferTest, APrivateCertificateAuthorityFromTheEnvironmentIsTrusted) {
+    TestHttpServer server(TestHttpServer::kTls);
+    server.Serve("/file", Route("content"));
+    const std::string authority = home.home() + "private-ca.pem";
+    testsupport::WriteFileBytes(authority, server.CertificatePem());
+    const struct {
+        const char* curlBundle;
+        const char* sslCertFile;
+        int expected;
+    } cases[] = {
+        {"private", "", 200},
+        {"", "private", 200},
+        {"private", "/nonexistent/bundle.pem", 200},
+        {"", "", kTransferNetworkFailed},
+    };
+    for (const auto& c : cases) {
+        const auto set = [&](const char* name, const std::string& value) {
+            if (value.empty())
+                home.environment().Unset(name);
+            else
+                home.environment().Set(name, value == "private" ? authority : value);
+        };
+        set("CURL_CA_BUNDLE", c.curlBundle);
+        set("SSL_CERT_FILE", c.sslCertFile);
+        RecordingProcessor processor;
+        EXPECT_EQ(Get(server.Url("/file"), processor), c.expected) << c.curlBundle << " / " << c.sslCertFile;
+        if (c.expected == 200) {
+            EXPECT_EQ(processor.Body(), "content");
+        }
+    }
+}
+
 // ---- answers ---------------------------------------------------------------------------------
 
 TEST_F(HttpTransferTest, RangesAreAcceptedOnlyWhenTheAnswerHoldsExactlyTheAskedBytes) {
@@ -448,6 +482,46 @@ TEST_F(HttpTransferTest, StalledAnswerFailsAfterTheIdleTime) {
     EXPECT_EQ(processor.Calls().front(), 'B');
     EXPECT_EQ(processor.FinishCount(), 1);
     EXPECT_EQ(output.Text(), "请求网络数据失败\r\n");
+}
+
+// A server that drips its answer (a byte every 40 ms, 25 bytes a second) never lets the idle
+// time-out pass, yet fails the attempt once the minimum rate is missed over its window; with the
+// rule off, the same drip arrives whole.
+TEST_F(HttpTransferTest, AnAnswerDrippingBelowTheMinimumRateFailsLikeAStall) {
+    const struct {
+        std::uint32_t minimumRate;
+        std::size_t bodySize;
+        int expected;
+    } cases[] = {
+        {1024, 4000, kTransferNetworkFailed},
+        {0, 30, kTransferOk},
+    };
+    for (const auto& c : cases) {
+        const std::string file = testsupport::RandomBytes(c.bodySize, 7);
+        TestHttpServer server;
+        Route drip{file};
+        drip.dripEvery = std::chrono::milliseconds(40);
+        server.Serve("/drip", drip);
+        DownloadTimings timings = FastTimings();
+        timings.receiveIdle = std::chrono::milliseconds(2000);
+        timings.minimumRate = c.minimumRate;
+        timings.rateWindow = std::chrono::milliseconds(1000);
+        transfer.SetTimings(timings);
+
+        testsupport::CapturedOutput output;
+        RecordingProcessor processor;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Get(server.Url("/drip"), processor), c.expected) << c.minimumRate;
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (c.expected == kTransferOk) {
+            EXPECT_EQ(processor.Body(), file);
+        } else {
+            // Ended by the rate window, not by the drip's end (160 s away) nor a stall.
+            EXPECT_LT(took, std::chrono::seconds(20));
+            EXPECT_LT(processor.Body().size(), file.size());
+            EXPECT_EQ(processor.FinishCount(), 1);
+        }
+    }
 }
 
 TEST_F(HttpTransferTest, RefusedConnectionIsANetworkFailureTracedOncePerAttempt) {

@@ -2,6 +2,8 @@
 
 #include "support/SelfSignedCertificate.h"
 
+#include <openssl/pem.h>
+
 #include <httplib.h>
 
 #include <strings.h>
@@ -186,6 +188,19 @@ void TestHttpServer::Handle(const httplib::Request& request, httplib::Response& 
     }
     body += route.overrun;
 
+    if (route.dripEvery.count() > 0) {
+        auto shared = std::make_shared<std::string>(std::move(body));
+        response.set_content_provider(
+            shared->size(), "application/octet-stream",
+            [this, shared, drip = route.dripEvery](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (changed_.wait_for(lock, drip, [this] { return stopping_; }))
+                    return false;
+                lock.unlock();
+                return sink.write(shared->data() + offset, 1);
+            });
+        return;
+    }
     bool cut = route.cutAfter >= 0 && hit - route.failFirst <= route.cutTimes;
     if (!cut && route.stallAfter < 0) {
         response.set_content(body, "application/octet-stream");
@@ -218,6 +233,20 @@ void TestHttpServer::Handle(const httplib::Request& request, httplib::Response& 
             lock.unlock();
             return sink.write(shared->data() + offset, length);
         });
+}
+
+std::string TestHttpServer::CertificatePem() const {
+    if (!certificate_)
+        return {};
+    BIO* bio = BIO_new(BIO_s_mem());
+    std::string pem;
+    if (bio && PEM_write_bio_X509(bio, certificate_->certificate()) == 1) {
+        char* data = nullptr;
+        long size = BIO_get_mem_data(bio, &data);
+        pem.assign(data, static_cast<std::size_t>(size));
+    }
+    BIO_free(bio);
+    return pem;
 }
 
 }  // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -64,6 +65,8 @@ struct Route {
     bool cutAtFileByte = false;
     // Stops sending after this many body bytes until ReleaseStalls() or the server stops.
     std::int64_t stallAfter = -1;
+    // Nonzero: the body goes out one byte at a time, this far apart (a server dripping its answer).
+    std::chrono::milliseconds dripEvery{0};
 };
 
 class SelfSignedCertificate;
@@ -94,6 +97,8 @@ public:
     // Waits until at least `count` answers have sent their bytes up to `stallAfter` and wait
     // there; false after `timeoutMilliseconds`.
     bool WaitForStalls(std::size_t count, int timeoutMilliseconds) const;
+    // The HTTPS server's certificate in PEM form (for a client told to trust it); empty for kPlain.
+    std::string CertificatePem() const;
     // Lets every stalled answer go on.
     void ReleaseStalls();
 
