@@ -127,6 +127,8 @@ TEST_F(CrashImageTest, APowerCutRightAfterARunLeavesEverythingRecordedOnTheDisk)
         EXPECT_EQ(testsupport::ReadFileBytes(cut + "config_serial.txt"), std::to_string(step.serial) + "\n");
         ChildOutcome next = RunToEnd(Update(cut, *step.version));
         EXPECT_EQ(next.exitCode, kUpdateCurrent) << next.output;
+        // The serial record is a signed root's own file, which ExpectInstalled does not know.
+        fs::remove(cut + "config_serial.txt");
         ExpectInstalled(cut, *step.version);
     }
 }

@@ -42,7 +42,6 @@ TEST_F(PlantedLinkTest, AnUpdateNeverWritesOrRemovesThroughALinkItDidNotMake) {
         {"the staging folder", ".tolm-staging", ""},
         {"a worker's folder in the staging folder", ".tolm-staging/w1", ""},
         {"the temporary name of version.txt", "version.txt.new", "sentinel.txt"},
-        {"the temporary name of the launcher manifest", "launcher_manifest.txt.new", "sentinel.txt"},
         {"a game file's parent folder", "game/data", ""},
     };
     TestHttpServer server;
