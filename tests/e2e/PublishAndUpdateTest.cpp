@@ -222,6 +222,7 @@ TEST_F(PublishAndUpdateTest, TheEntranceProgramCarriesTheRateLimitToTheLauncherI
         EXPECT_EQ(command.substr(command.rfind(' ')), " LIMIT_RATE=2M") << command;
         fs::remove(record);
     }
+}
 
 // A launcher file named like one the root keeps for itself would be written over the root's own
 // state by the entrance program (clients drop such a line): tolm-pack refuses to publish it, in any
