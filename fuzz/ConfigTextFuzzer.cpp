@@ -12,8 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string body(reinterpret_cast<const char*>(data), size);
+    RecordTexts texts;
     ResoureConfigList list;
-    FUZZ_CHECK(ParseConfigBody(body, list));
+    FUZZ_CHECK(ParseConfigBody(body, texts, list));
     ResoureConfigMap map;
     for (const ResoureConfigInfo& record : list) {
         FUZZ_CHECK(IsSafeResourceName(record.name));

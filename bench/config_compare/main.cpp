@@ -114,19 +114,20 @@ struct Timing {
     double cpu = 0;
 };
 
-// One pass of the resource manager's work, from the config body to the plan.
-Timing RunOnce(const std::string& configBody, const std::string& root, ResourceUpdatePlan& plan) {
+// One pass of the resource manager's work, from the config body to the plan, whose records point
+// into `texts`.
+Timing RunOnce(const std::string& configBody, const std::string& root, RecordTexts& texts, ResourceUpdatePlan& plan) {
     std::clock_t cpuStart = std::clock();
     auto start = std::chrono::steady_clock::now();
     ResoureConfigList cdnList;
-    ParseConfigBody(configBody, cdnList);
+    ParseConfigBody(configBody, texts, cdnList);
     std::string manifest;
     ReadTextFile(root + kVersionFileName, manifest);
     ResoureConfigList localList;
-    ParseResourceConfigText(manifest, localList);
+    ParseResourceConfigText(texts.Keep(std::move(manifest)), localList);
     ResoureConfigMap localResources, localLauncher;
-    for (ResoureConfigInfo& record : localList)
-        InsertRecordFirstWins(localResources, std::move(record), "LocalResourceInfo插入失败\t");
+    for (const ResoureConfigInfo& record : localList)
+        InsertRecordFirstWins(localResources, record, "LocalResourceInfo插入失败\t");
     PlanResourceUpdate(std::move(cdnList), localLauncher, localResources, root + "game/", plan);
     Timing timing;
     timing.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -142,12 +143,15 @@ double Median(std::vector<double> values) {
 void Measure(const char* label, const std::string& configBody, const std::string& root) {
     std::vector<double> wall, cpu;
     ResourceUpdatePlan last;
+    RecordTexts lastTexts;
     for (int run = 0; run < kRuns; ++run) {
         ResourceUpdatePlan plan;  // as in a launcher run: one comparison into empty lists
-        Timing timing = RunOnce(configBody, root, plan);
+        RecordTexts texts;
+        Timing timing = RunOnce(configBody, root, texts, plan);
         wall.push_back(timing.wall);
         cpu.push_back(timing.cpu);
         last = std::move(plan);
+        lastTexts = std::move(texts);
     }
     std::printf("%-21s median %.3f s wall, %.3f s CPU, of %d runs (wall min %.3f, max %.3f)\n", label, Median(wall),
                 Median(cpu), kRuns, *std::min_element(wall.begin(), wall.end()),

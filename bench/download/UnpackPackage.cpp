@@ -61,7 +61,7 @@ bool UnpackOne(const ResoureConfigInfo& line, const std::string& cdn, const std:
     std::string folder;
     if (ParentFolder(target, folder))
         CreateFolderChain(folder);
-    std::string package = cdn + (line.packageDir.empty() ? "" : line.packageDir + "/") + kPackageFileName;
+    std::string package = cdn + (line.packageDir.empty() ? "" : std::string(line.packageDir) + "/") + kPackageFileName;
     std::FILE* in = std::fopen(package.c_str(), "rb");
     if (!in)
         return false;
@@ -115,8 +115,9 @@ int WriteRanges(const ResoureConfigList& lines, const std::string& root, const s
         if (!WriteRawFile(lists + "/" + std::to_string(range), list))
             return 1;
         const ResoureConfigInfo& last = lines[i - 1];
-        std::printf("%s %" PRId64 " %" PRId64 " %d\n", start.packageDir.empty() ? "-" : start.packageDir.c_str(),
-                    start.offset, last.offset + last.length - 1, range++);
+        std::string folder = start.packageDir.empty() ? "-" : std::string(start.packageDir);
+        std::printf("%s %" PRId64 " %" PRId64 " %d\n", folder.c_str(), start.offset, last.offset + last.length - 1,
+                    range++);
         first = i;
     }
     return 0;
@@ -185,8 +186,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string bytes;
+    RecordTexts texts;
     ResoureConfigList lines;
-    if (!ReadRawFile(argv[ranges ? 2 : 1], bytes) || !ParseConfigBody(bytes, lines))
+    if (!ReadRawFile(argv[ranges ? 2 : 1], bytes) || !ParseConfigBody(bytes, texts, lines))
         return 1;
     if (ranges) {
         SortByRange(lines);

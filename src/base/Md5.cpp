@@ -249,7 +249,7 @@ std::string Md5HexOfText(const std::string& text) {
     return FinalHex(context);
 }
 
-bool IsMd5Tag(const std::string& tag) {
+bool IsMd5Tag(std::string_view tag) {
     if (tag.size() != 32)
         return false;
     for (unsigned char c : tag) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // MD5 as in RFC 1321. A default-constructed context is fresh: the initial chaining values and a
@@ -29,7 +30,7 @@ std::string ToHexUpper(const std::string& bytes);
 std::string Md5HexOfText(const std::string& text);
 
 // Whether `tag` is an MD5 a file can be checked against: exactly 32 hexadecimal digits, either case.
-bool IsMd5Tag(const std::string& tag);
+bool IsMd5Tag(std::string_view tag);
 // Upper-case hexadecimal MD5 of a whole file, read in steps of `buffer`'s size (not empty; a
 // caller hashing many files keeps one buffer per thread). `hashed`, when given, grows by each
 // step's bytes once they are hashed. False when the file cannot be opened or read, or when `stop`

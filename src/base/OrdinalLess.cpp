@@ -19,7 +19,7 @@ bool IsContinuation(unsigned char byte) {
 
 }  // namespace
 
-int OrdinalCompare(const std::string& a, const std::string& b) {
+int OrdinalCompare(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     std::size_t i = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), b.begin()).first - a.begin();
     if (i == n)

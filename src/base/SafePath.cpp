@@ -8,22 +8,23 @@ bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
-bool IsDriveLetterStart(const std::string& name) {
+bool IsDriveLetterStart(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' &&
            ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
 }  // namespace
 
-bool IsSafeResourceName(const std::string& name) {
-    if (name.empty() || IsSeparator(name.front()) || IsDriveLetterStart(name) || name.find('\0') != std::string::npos)
+bool IsSafeResourceName(std::string_view name) {
+    if (name.empty() || IsSeparator(name.front()) || IsDriveLetterStart(name) ||
+        name.find('\0') != std::string_view::npos)
         return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = start;
         while (end < name.size() && !IsSeparator(name[end]))
             ++end;
-        std::string component = name.substr(start, end - start);
+        std::string_view component = name.substr(start, end - start);
         if (component.empty() || component == "." || component == "..")
             return false;
         start = end + 1;
@@ -31,10 +32,10 @@ bool IsSafeResourceName(const std::string& name) {
     return true;
 }
 
-bool ResolveResourcePath(const std::string& root, const std::string& name, std::string& path) {
+bool ResolveResourcePath(const std::string& root, std::string_view name, std::string& path) {
     if (!IsSafeResourceName(name))
         return false;
-    std::string native = name;
+    std::string native(name);
     for (char& c : native) {
         if (IsSeparator(c))
             c = platform::kPathSeparator;

@@ -4,6 +4,7 @@
 #include "resources/ManifestFormat.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,7 +30,9 @@ bool ArrivalRecord::Continue(const std::string& path) {
 }
 
 void ArrivalRecord::Placing(const std::string& stagedName, const ResoureConfigInfo& record) {
-    std::string line = stagedName + kSeparator + record.name + "=" + record.md5 + "\r\n";
+    std::string line;
+    line.reserve(stagedName.size() + record.name.size() + record.md5.size() + 4);
+    line.append(stagedName).append(1, kSeparator).append(record.name).append(1, '=').append(record.md5).append("\r\n");
     file_.Write(line.data(), line.size());
 }
 
@@ -43,6 +46,7 @@ bool ArrivalRecord::Commit() {
 }
 
 ResoureConfigList ArrivalRecord::ReadPlaced(const std::string& text,
+                                            RecordTexts& texts,
                                             const std::function<bool(const std::string&)>& stagedFileExists) {
     struct Placement {
         std::string staged;
@@ -67,6 +71,6 @@ ResoureConfigList ArrivalRecord::ReadPlaced(const std::string& text,
             placed += placement.line + "\r\n";
     }
     ResoureConfigList list;
-    ParseResourceConfigText(placed, list);
+    ParseResourceConfigText(texts.Keep(std::move(placed)), list);
     return list;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/RecordTexts.h"
 #include "resources/ResoureConfigInfo.h"
 
 #include "platform/File.h"
@@ -40,7 +41,9 @@ public:
     // The manifest lines of the placements in a record's `text` that reached their target, in
     // the order they were made (a later line of a name is the later truth). A line cut short by
     // the kill counts for nothing. `stagedFileExists` says whether a staged file is still there.
+    // The text the lines point into goes into `texts`.
     static ResoureConfigList ReadPlaced(const std::string& text,
+                                        RecordTexts& texts,
                                         const std::function<bool(const std::string& stagedName)>& stagedFileExists);
 
 private:

@@ -153,19 +153,19 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
     std::uint64_t total = 0;
     std::string url;  // of the package of the entry above: entries of one package come together
     std::string urlPackageDir;
-    for (ResourceCompareResultInfo& entry : list) {
+    for (const ResourceCompareResultInfo& entry : list) {
         if (tasks.empty() || entry.packageDir != urlPackageDir) {
-            url = BuildUrl(kind, entry.packageDir);
             urlPackageDir = entry.packageDir;
+            url = BuildUrl(kind, urlPackageDir);
         }
         DownloadTaskInfo task;
         task.url = url;
-        task.name = std::move(entry.name);
+        task.name = entry.name;
         task.kind = kind;
-        task.packageDir = std::move(entry.packageDir);
+        task.packageDir = entry.packageDir;
         task.offset = entry.offset;
         task.length = static_cast<std::uint32_t>(entry.length);
-        task.md5 = std::move(entry.cdnMd5);
+        task.md5 = entry.cdnMd5;
         auto part = kept.find(task.name);
         task.resumesPart = part != kept.end();
         // What a kept part holds is not fetched, nor counted, again.
@@ -214,7 +214,7 @@ std::map<std::string, std::uint64_t> CCDNResourceDownloader::KeepResumableParts(
     std::map<std::string, const ResourceCompareResultInfo*> byKey;
     for (const ResourceCompareResultInfo& entry : list) {
         if (static_cast<std::uint32_t>(entry.length) >= kCheckpointedLength)
-            byKey[FileCheckpoint::KeyOf(entry.name)] = &entry;
+            byKey[FileCheckpoint::KeyOf(std::string(entry.name))] = &entry;
     }
     // A checkpoint counts when it names a file of this run with exactly its config line; its
     // part is checked when the file's processor goes on from it.
@@ -358,6 +358,7 @@ void CCDNResourceDownloader::OnTaskResult(const DownloadTaskResultInfo& result) 
 
 void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result, DownloadDataProcessor& processor) {
     CDNDownloadState state = DownloadFailed;
+    RecordTexts texts;
     ResoureConfigList list;
     if (result.result == 200) {
         std::string body;
@@ -366,7 +367,7 @@ void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result
         // could not be fetched: acting on it would delete installed files or fetch nonsense.
         // The processor made for a config is a text processor (GetProcessor).
         static_cast<DownloadTextProcessor&>(processor).TakeContent(body);
-        if ((!configCheck_ || configCheck_(address, body)) && ParseConfigBody(std::move(body), list) &&
+        if ((!configCheck_ || configCheck_(address, body)) && ParseConfigBody(std::move(body), texts, list) &&
             IsFetchableConfig(list)) {
             state = DownloadSucceeded;
         } else {
@@ -385,7 +386,7 @@ void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result
         }
     }
     if (configCallback_)
-        configCallback_(state, std::move(list));
+        configCallback_(state, std::move(texts), std::move(list));
 }
 
 void CCDNResourceDownloader::FileFinished(const DownloadTaskResultInfo& result, DownloadDataProcessor& processor) {

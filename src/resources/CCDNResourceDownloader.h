@@ -4,6 +4,7 @@
 #include "download/DownloadTimings.h"
 #include "download/DownloaderTaskProcessor.h"
 #include "resources/LauncherJournal.h"
+#include "resources/RecordTexts.h"
 #include "resources/ResourceCompareResultInfo.h"
 #include "resources/ResoureConfigInfo.h"
 
@@ -42,7 +43,8 @@ enum DownloadKind : int { DownloadKindConfig = 1, DownloadKindResource = 2, Down
 // A process-wide singleton, made on first use and never destroyed.
 class CCDNResourceDownloader final : public DownloaderTaskProcessor {
 public:
-    using ConfigCallback = std::function<void(CDNDownloadState, ResoureConfigList&&)>;  // the list is the receiver's
+    // The list and the text its records point into are the receiver's.
+    using ConfigCallback = std::function<void(CDNDownloadState, RecordTexts&&, ResoureConfigList&&)>;
     using RunFinishedCallback = std::function<void(CDNDownloadState, DownloadKind)>;
     using FileDoneCallback = std::function<void(const DownloadTaskInfo&, CDNDownloadState)>;
     using ProgressCallback = std::function<void(std::int64_t downloaded, std::int64_t total)>;

@@ -89,6 +89,7 @@ void CResourceManager::Init(const std::string& launcherFolder,
         localResourceMap_.clear();
         localLauncherMap_.clear();
         plan_ = ResourceUpdatePlan();
+        texts_.Clear();
         repairCounts_ = RepairCounts();
         damagedFiles_.clear();
         configRefusal_.clear();
@@ -116,7 +117,9 @@ void CResourceManager::Init(const std::string& launcherFolder,
     downloader.Configure(cdnBase_, cdnAddress_, gameFolder_, launcherFolder_, StagingPath());
     downloader.SetMirrors(mirrors);
     downloader.SetCallbacks(
-        [this](CDNDownloadState state, ResoureConfigList&& list) { OnConfigReceived(state, std::move(list)); },
+        [this](CDNDownloadState state, RecordTexts&& texts, ResoureConfigList&& list) {
+            OnConfigReceived(state, std::move(texts), std::move(list));
+        },
         [this](CDNDownloadState state, DownloadKind kind) { OnRunFinished(state, kind); },
         [this](const DownloadTaskInfo& task, CDNDownloadState state) { OnFileDone(task, state); },
         [this](const std::vector<CCDNResourceDownloader::StagedFile>& files, bool placing) {
@@ -135,18 +138,21 @@ void CResourceManager::Init(const std::string& launcherFolder,
 }
 
 void CResourceManager::LoadManifestInto(const std::string& path, ResoureConfigMap& map, const char* failurePrefix) {
-    ResoureConfigList list;
-    LoadManifest(path, list);
+    // Straight into a map, without a list of the records between: a manifest may hold millions.
+    RecordTexts texts;
+    ResoureConfigMap loaded;
+    LoadManifest(path, texts,
+                 [&](const ResoureConfigInfo& record) { InsertRecordFirstWins(loaded, record, failurePrefix); });
     std::lock_guard<std::mutex> guard(lock_);
-    for (ResoureConfigInfo& record : list)
-        InsertRecordFirstWins(map, std::move(record), failurePrefix);
+    texts_.Adopt(std::move(texts));
+    map = std::move(loaded);
 }
 
 void CResourceManager::LoadLocalResourceInfo() {
     TraceLine("初始化本地资源信息");
     Report(LocalCheckBegin);
     LoadManifestInto(rootFolder_ + kVersionFileName, localResourceMap_, "LocalResourceInfo插入失败\t");
-    InterruptedRunRecovery(lock_, localResourceMap_, rootFolder_, StagingPath()).Run();
+    InterruptedRunRecovery(lock_, localResourceMap_, texts_, rootFolder_, StagingPath()).Run();
     TraceLine("初始化本地资源信息完成，配置数量" + std::to_string(localResourceMap_.size()));
     Report(LocalCheckEnd);
 }
@@ -192,7 +198,11 @@ std::string CResourceManager::GetConfigRefusal() {
     return configRefusal_;
 }
 
-void CResourceManager::OnConfigReceived(CDNDownloadState state, ResoureConfigList cdnList) {
+void CResourceManager::OnConfigReceived(CDNDownloadState state, RecordTexts&& texts, ResoureConfigList cdnList) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        texts_.Adopt(std::move(texts));
+    }
     // The serial is recorded only now that the signed config was accepted as a whole: one refused
     // for a line it cannot fetch must not lock the root out of the versions before it.
     std::string reason;
@@ -312,14 +322,14 @@ void CResourceManager::OnFileDone(const DownloadTaskInfo& task, CDNDownloadState
         return;
     if (damagedFiles_.erase({static_cast<DownloadKind>(task.kind), task.name}) > 0)
         ++repairCounts_.repaired;
-    // The record moves from the plan into the local map instead of being copied: a name is placed
-    // at most once in a run (OnFilePlacing has used the record already), and with many thousands of
-    // files copies would double the maps' memory and allocate for every file.
+    // The record's node moves from the plan into the local map instead of being copied: a name is
+    // placed at most once in a run (OnFilePlacing has used the record already), and with many
+    // thousands of files copies would double the maps' memory and allocate for every file.
     auto existing = target->find(task.name);
     if (existing == target->end()) {
         target->insert(source->extract(found));
     } else {
-        existing->second.md5 = std::move(found->second.md5);
+        existing->second.md5 = found->second.md5;
         source->erase(found);
     }
 }

@@ -96,7 +96,7 @@ private:
 
     bool CheckConfigSignature(const std::string& configAddress, const std::string& config);
     void RefuseConfig(const std::string& reason);
-    void OnConfigReceived(CDNDownloadState state, ResoureConfigList cdnList);
+    void OnConfigReceived(CDNDownloadState state, RecordTexts&& texts, ResoureConfigList cdnList);
     // False when StopFileCheck ended it.
     bool CheckInstalledFilesAgainst(const ResoureConfigList& cdnList);
     void OnRunFinished(CDNDownloadState state, DownloadKind kind);
@@ -128,6 +128,9 @@ private:
     std::mutex callbackLock_;
     ProgressCallback progressCallback_;
 
+    // The texts every record of the maps and the plan points into: the manifests read at Init, the
+    // config, the arrivals folded in. Kept until the next Init.
+    RecordTexts texts_;
     ResoureConfigMap localResourceMap_;
     ResoureConfigMap localLauncherMap_;
     ResourceUpdatePlan plan_;  // the CDN maps, the four lists and the total

@@ -73,7 +73,7 @@ std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigLis
         if (!ResolveResourcePath(kind == DownloadKindLauncher ? folders_.launcher : folders_.game, record.name, path))
             continue;
         checked_.push_back({kind, &record});
-        files.push_back({std::move(path), record.md5});
+        files.push_back({std::move(path), std::string(record.md5)});
     }
     return files;
 }
@@ -99,7 +99,7 @@ void InstalledFileRepair::ForgetDamaged(const std::vector<std::size_t>& newlyDam
             resourcesPending_ |= hadLine;
         }
         state_.damaged.emplace(file.kind, file.record->name);
-        TraceLine("游戏文件已损坏\t" + file.record->name);
+        TraceLine("游戏文件已损坏\t" + std::string(file.record->name));
     }
 }
 

@@ -12,10 +12,12 @@
 
 InterruptedRunRecovery::InterruptedRunRecovery(std::mutex& lock,
                                                ResoureConfigMap& resources,
+                                               RecordTexts& texts,
                                                std::string rootFolder,
                                                std::string stagingFolder)
     : lock_(lock),
       resources_(resources),
+      texts_(texts),
       rootFolder_(std::move(rootFolder)),
       stagingFolder_(std::move(stagingFolder)) {}
 
@@ -31,7 +33,8 @@ void InterruptedRunRecovery::Run() {
         return;
     }
     std::set<std::string> named;
-    ResoureConfigList arrived = ArrivalRecord::ReadPlaced(text, [&](const std::string& stagedName) {
+    RecordTexts placed;
+    ResoureConfigList arrived = ArrivalRecord::ReadPlaced(text, placed, [&](const std::string& stagedName) {
         named.insert(stagedName);
         return platform::KindOfEntry(stagingFolder_ + stagedName) != platform::EntryKind::Missing;
     });
@@ -39,6 +42,7 @@ void InterruptedRunRecovery::Run() {
     {
         // In arrival order: a later line of a name is the later truth.
         std::lock_guard<std::mutex> guard(lock_);
+        texts_.Adopt(std::move(placed));
         for (const ResoureConfigInfo& line : arrived) {
             auto [found, inserted] = resources_.try_emplace(line.name, line);
             if (!inserted)

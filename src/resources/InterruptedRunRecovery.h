@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/RecordTexts.h"
 #include "resources/ResoureConfigInfo.h"
 
 #include <mutex>
@@ -11,10 +12,11 @@
 // map and before anything compares with it.
 class InterruptedRunRecovery {
 public:
-    // `resources` is the manager's local resource map, changed only while holding `lock`; the
-    // folders end with their separator.
+    // `resources` is the manager's local resource map and `texts` what its records point into,
+    // both changed only while holding `lock`; the folders end with their separator.
     InterruptedRunRecovery(std::mutex& lock,
                            ResoureConfigMap& resources,
+                           RecordTexts& texts,
                            std::string rootFolder,
                            std::string stagingFolder);
 
@@ -28,6 +30,7 @@ public:
 private:
     std::mutex& lock_;
     ResoureConfigMap& resources_;
+    RecordTexts& texts_;
     std::string rootFolder_;
     std::string stagingFolder_;
 };

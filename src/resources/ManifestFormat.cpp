@@ -57,8 +57,8 @@ std::int32_t TextToInt32(std::string_view text) {
     return ReadDecimal<std::int32_t>(text);
 }
 
-bool IsRootStateName(const std::string& name) {
-    std::string lower = name;
+bool IsRootStateName(std::string_view name) {
+    std::string lower(name);
     for (char& c : lower) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -79,10 +79,8 @@ bool IsRootStateName(const std::string& name) {
             lower.compare(lower.size() - journalTemporary.size(), journalTemporary.size(), journalTemporary) == 0);
 }
 
-bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
-    // No reserve by line breaks: a body of nothing but line breaks would reserve a record for
-    // each of them. The list grows with the usable lines only.
-    ForEachSplitToken(text, "\r\n", [&list](std::string_view line) {
+void ForEachConfigRecord(std::string_view text, const std::function<void(const ResoureConfigInfo&)>& take) {
+    ForEachSplitToken(text, "\r\n", [&take](std::string_view line) {
         constexpr std::size_t kFields = 7;  // later fields are ignored
         std::string_view fields[kFields];
         std::size_t count = 0;
@@ -95,7 +93,7 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
         ResoureConfigInfo record;
         record.name = fields[0];
         if (!IsSafeResourceName(record.name)) {
-            TraceLine(kUnsafeNameTracePrefix + record.name);
+            TraceLine(kUnsafeNameTracePrefix + std::string(record.name));
             return;
         }
         record.md5 = fields[1];
@@ -105,22 +103,28 @@ bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list) {
         record.category = fields[5];
         record.size = std::max<std::int64_t>(0, TextToInt64(fields[6]));
         if (IsLauncherCategory(record.category) && IsRootStateName(record.name)) {
-            TraceLine(kUnsafeNameTracePrefix + record.name);
+            TraceLine(kUnsafeNameTracePrefix + std::string(record.name));
             return;
         }
-        list.push_back(std::move(record));
+        take(record);
     });
+}
+
+bool ParseResourceConfigText(std::string_view text, ResoureConfigList& list) {
+    // No reserve by line breaks: a body of nothing but line breaks would reserve a record for
+    // each of them. The list grows with the usable lines only.
+    ForEachConfigRecord(text, [&list](const ResoureConfigInfo& record) { list.push_back(record); });
     return true;
 }
 
-bool ParseConfigBody(std::string body, ResoureConfigList& list) {
+bool ParseConfigBody(std::string body, RecordTexts& texts, ResoureConfigList& list) {
     // UTF-8 goes through the code page like a manifest; anything else is code-page text already.
     // A config runs to tens of megabytes: each step lets go of the one before.
     if (IsUtf8Text(body))
         body = platform::TextToAnsi(body);
     std::string text = platform::AnsiToText(body);
     body = std::string();
-    return ParseResourceConfigText(text, list);
+    return ParseResourceConfigText(texts.Keep(std::move(text)), list);
 }
 
 bool IsFetchableConfig(const ResoureConfigList& list) {
@@ -134,7 +138,7 @@ bool IsFetchableConfig(const ResoureConfigList& list) {
         bool fetchable = record.offset >= 0 && record.length > 0 &&
                          record.offset <= kLargestPackageSize - static_cast<std::int64_t>(record.length);
         if (!fetchable) {
-            TraceLine(kUnfetchableLineTrace + record.name + "\t" + std::to_string(record.offset) + "\t" +
+            TraceLine(kUnfetchableLineTrace + std::string(record.name) + "\t" + std::to_string(record.offset) + "\t" +
                       std::to_string(record.length));
             return false;
         }
@@ -142,7 +146,13 @@ bool IsFetchableConfig(const ResoureConfigList& list) {
     return true;
 }
 
-bool LoadManifest(const std::string& path, ResoureConfigList& list) {
+bool LoadManifest(const std::string& path, RecordTexts& texts, ResoureConfigList& list) {
+    return LoadManifest(path, texts, [&list](const ResoureConfigInfo& record) { list.push_back(record); });
+}
+
+bool LoadManifest(const std::string& path,
+                  RecordTexts& texts,
+                  const std::function<void(const ResoureConfigInfo&)>& take) {
     TraceLine("资源配置文件路径:\t" + path);
     std::string text;
     if (!ReadTextFile(path, text, platform::Links::Refuse))
@@ -150,7 +160,8 @@ bool LoadManifest(const std::string& path, ResoureConfigList& list) {
     // A copy and a conversion of the whole file (megabytes with many resources) otherwise.
     if (platform::IsDebugOutputEnabled())
         TraceLine("资源配置文件内容:\r\n" + text);
-    return ParseResourceConfigText(text, list);
+    ForEachConfigRecord(texts.Keep(std::move(text)), take);
+    return true;
 }
 
 std::string SerializeManifest(const ResoureConfigMap& map) {

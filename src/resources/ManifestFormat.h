@@ -1,8 +1,10 @@
 #pragma once
 
+#include "resources/RecordTexts.h"
 #include "resources/ResoureConfigInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +35,7 @@ inline constexpr const char* kUnsafeNameTracePrefix = "资源名称不安全,已
 // staging folder, and the journal applier's temporary names. Letter case is ignored (Windows
 // names are). Such a launcher line is dropped when a config is read, tolm-pack refuses to publish
 // one, and the entrance program refuses a journal that carries one.
-bool IsRootStateName(const std::string& name);
+bool IsRootStateName(std::string_view name);
 
 // Decimal integers read like the C library's wide-text conversions: leading white space and one
 // sign accepted, reading stops at the first non-digit, no digits gives 0, values beyond the
@@ -41,14 +43,17 @@ bool IsRootStateName(const std::string& name);
 std::int64_t TextToInt64(std::string_view text);
 std::int32_t TextToInt32(std::string_view text);
 
-// Appends one record per usable line of `text`, in line order. Lines with fewer than two fields
-// are skipped silently. Always true.
-bool ParseResourceConfigText(const std::string& text, ResoureConfigList& list);
+// Hands `take` one record per usable line of `text`, in line order; the records are views of
+// `text`, which must outlive them. Lines with fewer than two fields are skipped silently.
+void ForEachConfigRecord(std::string_view text, const std::function<void(const ResoureConfigInfo&)>& take);
+
+// The same records appended to `list`. Always true.
+bool ParseResourceConfigText(std::string_view text, ResoureConfigList& list);
 
 // Decodes a CDN config body (its byte-order mark already removed) and parses it: bodies that pass
 // IsUtf8Text are decoded as UTF-8, others in the system code page. The whole body is decoded; a
-// NUL byte does not cut it short. Always true.
-bool ParseConfigBody(std::string body, ResoureConfigList& list);
+// NUL byte does not cut it short. The decoded text goes into `texts`. Always true.
+bool ParseConfigBody(std::string body, RecordTexts& texts, ResoureConfigList& list);
 
 // The package file in each package folder of the CDN: base + packageDir + "/" + this name.
 inline constexpr const char* kPackageFileName = "kx_game.kxpkg";
@@ -65,9 +70,14 @@ inline constexpr const char* kUnfetchableLineTrace = "CDN资源配置的行无�
 bool IsFetchableConfig(const ResoureConfigList& list);
 
 // Reads and parses a manifest file. Traces "资源配置文件路径:\t" + path before reading and
-// "资源配置文件内容:\r\n" + text after a successful read. False (list untouched) when the file
-// cannot be read.
-bool LoadManifest(const std::string& path, ResoureConfigList& list);
+// "资源配置文件内容:\r\n" + text after a successful read. The text goes into `texts`. False (list
+// untouched) when the file cannot be read.
+bool LoadManifest(const std::string& path, RecordTexts& texts, ResoureConfigList& list);
+// The same, handing each record to `take` (no list: a manifest of a million lines goes straight
+// into its map).
+bool LoadManifest(const std::string& path,
+                  RecordTexts& texts,
+                  const std::function<void(const ResoureConfigInfo&)>& take);
 
 // One line name + "=" + md5 + CR LF per record, in the map's (ordinal) order; other fields are not
 // written. An empty map gives empty text.

@@ -14,8 +14,8 @@ namespace {
 
 ResourceCompareResultInfo MakeEntry(const ResoureConfigInfo& source,
                                     ResourceCompareType type,
-                                    const std::string& localMd5,
-                                    const std::string& cdnMd5) {
+                                    std::string_view localMd5,
+                                    std::string_view cdnMd5) {
     ResourceCompareResultInfo entry;
     entry.name = source.name;
     entry.localMd5 = localMd5;
@@ -46,7 +46,7 @@ void ForgetMissingFiles(ResoureConfigMap& localMap, const std::string& gameFolde
     std::vector<std::string> names;
     for (auto& [name, record] : localMap) {
         if (!ResolveResourcePath(gameFolder, name, path)) {
-            record.md5.clear();
+            record.md5 = {};
             continue;
         }
         std::size_t split = path.rfind(platform::kPathSeparator) + 1;
@@ -61,7 +61,7 @@ void ForgetMissingFiles(ResoureConfigMap& localMap, const std::string& gameFolde
             listed = true;
         }
         if (files.find(std::string_view(path).substr(split)) == files.end())
-            record.md5.clear();
+            record.md5 = {};
     }
 }
 
@@ -93,11 +93,11 @@ int CompareMaps(ResoureConfigMap& localMap,
     for (const auto& [name, cdn] : *cdnMap) {
         int order = -1;
         while (local != localMap.end() && (order = OrdinalCompare(local->first, name)) < 0) {
-            removalList->push_back(MakeEntry(local->second, CompareRemoved, std::string(), local->second.md5));
+            removalList->push_back(MakeEntry(local->second, CompareRemoved, {}, local->second.md5));
             ++local;
         }
         if (local == localMap.end() || order > 0) {
-            fetchList->push_back(MakeEntry(cdn, CompareAdded, std::string(), cdn.md5));
+            fetchList->push_back(MakeEntry(cdn, CompareAdded, {}, cdn.md5));
             continue;
         }
         if (local->second.md5 != cdn.md5)
@@ -105,7 +105,7 @@ int CompareMaps(ResoureConfigMap& localMap,
         ++local;
     }
     for (; local != localMap.end(); ++local)
-        removalList->push_back(MakeEntry(local->second, CompareRemoved, std::string(), local->second.md5));
+        removalList->push_back(MakeEntry(local->second, CompareRemoved, {}, local->second.md5));
     return 1;
 }
 
@@ -115,11 +115,11 @@ void PlanResourceUpdate(ResoureConfigList cdnList,
                         const std::string& gameFolder,
                         ResourceUpdatePlan& plan) {
     plan = ResourceUpdatePlan();
-    for (ResoureConfigInfo& record : cdnList) {
+    for (const ResoureConfigInfo& record : cdnList) {
         if (IsLauncherCategory(record.category))
-            InsertRecordFirstWins(plan.cdnLauncherMap, std::move(record), "CDNLauncherInfo插入失败\t");
+            InsertRecordFirstWins(plan.cdnLauncherMap, record, "CDNLauncherInfo插入失败\t");
         else
-            InsertRecordFirstWins(plan.cdnResourceMap, std::move(record), "CDNResourceInfo插入失败\t");
+            InsertRecordFirstWins(plan.cdnResourceMap, record, "CDNResourceInfo插入失败\t");
     }
     cdnList = ResoureConfigList();  // its records are in the maps; the list's own memory goes now
     if (CompareMaps(localLauncherMap, &plan.cdnLauncherMap, &plan.launcherFetchList, &plan.launcherRemovalList, false,

@@ -9,8 +9,9 @@
 std::string ComputeResourceHash(const std::string& rootFolder) {
     if (rootFolder.empty())
         return std::string();
+    RecordTexts texts;
     ResoureConfigList records;
-    if (!LoadManifest(rootFolder + kVersionFileName, records))
+    if (!LoadManifest(rootFolder + kVersionFileName, texts, records))
         return std::string();
     std::stable_sort(records.begin(), records.end(), [](const ResoureConfigInfo& a, const ResoureConfigInfo& b) {
         return OrdinalLess()(a.name, b.name);

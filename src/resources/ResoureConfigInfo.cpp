@@ -2,21 +2,18 @@
 
 #include "base/Trace.h"
 
-#include <utility>
-
-bool InsertRecordFirstWins(ResoureConfigMap& map, ResoureConfigInfo record, const std::string& failurePrefix) {
+bool InsertRecordFirstWins(ResoureConfigMap& map, const ResoureConfigInfo& record, const std::string& failurePrefix) {
     if (map.empty() || OrdinalLess()(map.rbegin()->first, record.name)) {
-        map.emplace_hint(map.end(), record.name, std::move(record));
+        map.emplace_hint(map.end(), record.name, record);
         return true;
     }
-    // try_emplace leaves `record` untouched when the name is taken.
-    if (map.try_emplace(record.name, std::move(record)).second)
+    if (map.try_emplace(record.name, record).second)
         return true;
-    TraceLine(failurePrefix + record.name);
+    TraceLine(failurePrefix + std::string(record.name));
     return false;
 }
 
-bool IsLauncherCategory(const std::string& category) {
+bool IsLauncherCategory(std::string_view category) {
     static const char kLauncher[] = "launcher";
     if (category.size() != sizeof(kLauncher) - 1)
         return false;

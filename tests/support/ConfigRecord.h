@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
-// A config or manifest record with its six fields, the last four optional.
+// Keeps `text` until the test program ends, for records that point into it.
+std::string_view KeepForTest(std::string text);
+
+// A config or manifest record with its six fields, the last four optional; its text is kept.
 ResoureConfigInfo Record(const std::string& name,
                          const std::string& md5,
                          const std::string& packageDir = "",

@@ -38,8 +38,9 @@ TEST(ArrivalRecordTest, OnlyPlacementsThatReachedTheirTargetAreReadBack) {
     text += "7-6\tmovie\\intro.bik=ff";
 
     std::set<std::string> stillStaged = {"7-2", "7-6"};
-    ResoureConfigList placed =
-        ArrivalRecord::ReadPlaced(text, [&](const std::string& staged) { return stillStaged.count(staged) > 0; });
+    RecordTexts texts;
+    ResoureConfigList placed = ArrivalRecord::ReadPlaced(
+        text, texts, [&](const std::string& staged) { return stillStaged.count(staged) > 0; });
     EXPECT_EQ(NamesAndMd5s(placed), (std::vector<std::pair<std::string, std::string>>{{"maps\\north.map", "aaa1"},
                                                                                       {"maps\\north.map", "aaa4"}}));
 

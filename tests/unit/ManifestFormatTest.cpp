@@ -21,7 +21,7 @@ using testsupport::WriteFileBytes;
 
 ResoureConfigList ParseAll(const std::string& text) {
     ResoureConfigList list;
-    EXPECT_TRUE(ParseResourceConfigText(text, list));
+    EXPECT_TRUE(ParseResourceConfigText(testsupport::KeepForTest(text), list));
     return list;
 }
 
@@ -112,17 +112,18 @@ TEST(ManifestFormatTest, UnsafeNamesAreDroppedWithATraceLine) {
 
 TEST(ManifestFormatTest, ConfigBodyDecoding) {
     // UTF-8 (Chinese name) and plain ASCII bodies keep their text.
+    RecordTexts texts;
     ResoureConfigList list;
-    ParseConfigBody("\xE8\xB5\x84\xE6\xBA\x90\\a.dat=1=p=0=10=launcher\r\nb.dat=2", list);
+    ParseConfigBody("\xE8\xB5\x84\xE6\xBA\x90\\a.dat=1=p=0=10=launcher\r\nb.dat=2", texts, list);
     EXPECT_EQ(list, (ResoureConfigList{Record("\xE8\xB5\x84\xE6\xBA\x90\\a.dat", "1", "p", 0, 10, "launcher"),
                                        Record("b.dat", "2")}));
     // Not UTF-8: decoded in the system code page, where bytes it cannot hold become "?".
     list.clear();
-    ParseConfigBody("\xB0\xA1.dat=1\r\nc.dat=3", list);
+    ParseConfigBody("\xB0\xA1.dat=1\r\nc.dat=3", texts, list);
     EXPECT_EQ(list, (ResoureConfigList{Record("??.dat", "1"), Record("c.dat", "3")}));
     // A NUL byte does not cut the body short; the line holding it keeps it in its md5.
     list.clear();
-    ParseConfigBody("\xE4\xB8\xAD=1\r\nb=x\0y\r\nc=3"s, list);
+    ParseConfigBody("\xE4\xB8\xAD=1\r\nb=x\0y\r\nc=3"s, texts, list);
     EXPECT_EQ(list, (ResoureConfigList{Record("\xE4\xB8\xAD", "1"), Record("b", "x\0y"s), Record("c", "3")}));
 }
 
@@ -144,8 +145,9 @@ TEST(ManifestFormatTest, AConfigIsFetchableOnlyWithLinesAndEveryRangeAPackageCan
         {"an offset that saturates", "a=1=p=99999999999999999999999=10\r\n", false},
     };
     for (const auto& c : cases) {
+        RecordTexts texts;
         ResoureConfigList list;
-        ParseConfigBody(c.body, list);
+        ParseConfigBody(c.body, texts, list);
         testing::internal::CaptureStdout();
         EXPECT_EQ(IsFetchableConfig(list), c.fetchable) << c.label;
         EXPECT_EQ(testing::internal::GetCapturedStdout().empty(), c.fetchable) << c.label << ": a trace line says why";
@@ -155,17 +157,18 @@ TEST(ManifestFormatTest, AConfigIsFetchableOnlyWithLinesAndEveryRangeAPackageCan
 TEST(ManifestFormatTest, LoadManifestTracesPathAndContent) {
     TempFolder temp;
     const std::string path = temp.path() + "version.txt";
+    RecordTexts texts;
     ResoureConfigList list = {Record("old", "0")};
 
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(LoadManifest(path, list));
+    EXPECT_FALSE(LoadManifest(path, texts, list));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "资源配置文件路径:\t" + path + "\r\n");
     EXPECT_EQ(list, (ResoureConfigList{Record("old", "0")}));
 
     WriteFileBytes(path, "a=1\r\nb=2\r\n");
     list.clear();
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(LoadManifest(path, list));
+    EXPECT_TRUE(LoadManifest(path, texts, list));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "资源配置文件路径:\t" + path + "\r\n资源配置文件内容:\r\na=1\r\nb=2\r\n\r\n");
     EXPECT_EQ(list, (ResoureConfigList{Record("a", "1"), Record("b", "2")}));
@@ -177,11 +180,12 @@ TEST(ManifestFormatTest, ByteOrderMarkIsIgnoredAndAnEmptyFileStillLoads) {
     WriteFileBytes(temp.path() + "plain.txt", body);
     WriteFileBytes(temp.path() + "bom.txt", "\xEF\xBB\xBF" + body);
     WriteFileBytes(temp.path() + "empty.txt", "");
+    RecordTexts texts;
     ResoureConfigList plain, bom, empty;
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(LoadManifest(temp.path() + "plain.txt", plain));
-    EXPECT_TRUE(LoadManifest(temp.path() + "bom.txt", bom));
-    EXPECT_TRUE(LoadManifest(temp.path() + "empty.txt", empty));
+    EXPECT_TRUE(LoadManifest(temp.path() + "plain.txt", texts, plain));
+    EXPECT_TRUE(LoadManifest(temp.path() + "bom.txt", texts, bom));
+    EXPECT_TRUE(LoadManifest(temp.path() + "empty.txt", texts, empty));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(plain.size(), 2u);
     EXPECT_EQ(bom, plain);
@@ -216,9 +220,10 @@ TEST(ManifestFormatTest, SaveManifestReplacesTheWholeFile) {
     EXPECT_EQ(ReadFileBytes(path), "a.dat=\r\nb=2\r\n");
     EXPECT_FALSE(PathExists(path + ".new"));
     // Read back, the empty md5 makes a one-field line: a.dat is gone.
+    RecordTexts texts;
     ResoureConfigList reread;
     testing::internal::CaptureStdout();
-    LoadManifest(path, reread);
+    LoadManifest(path, texts, reread);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(reread, (ResoureConfigList{Record("b", "2")}));
 

@@ -24,7 +24,7 @@ ResoureConfigMap MapOf(const ResoureConfigList& records) {
 std::vector<std::string> NamesOf(const ResourceCompareList& list) {
     std::vector<std::string> names;
     for (const auto& entry : list)
-        names.push_back(entry.name);
+        names.emplace_back(entry.name);
     return names;
 }
 
@@ -37,12 +37,13 @@ protected:
     void Plan(const std::string& config) {
         ResoureConfigList cdnList;
         testing::internal::CaptureStdout();
-        ParseConfigBody(config, cdnList);
+        ParseConfigBody(config, texts_, cdnList);
         PlanResourceUpdate(cdnList, localLauncher_, localResources_, gameFolder_, plan_);
         trace_ = testing::internal::GetCapturedStdout();
     }
 
     TempFolder root_;
+    RecordTexts texts_;  // what the plan's records point into
     const std::string gameFolder_ = root_.path() + "game/";
     ResoureConfigMap localLauncher_;
     ResoureConfigMap localResources_;

@@ -128,13 +128,14 @@ bool PackageBuilder::Collect(const std::string& folder, const std::string& categ
 
 bool PackageBuilder::ApplyBase(std::string& error) {
     std::string bytes;
+    RecordTexts texts;
     ResoureConfigList old;
-    if (!ReadRawFile(options_.baseConfig, bytes) || !ParseConfigBody(std::move(bytes), old)) {
+    if (!ReadRawFile(options_.baseConfig, bytes) || !ParseConfigBody(std::move(bytes), texts, old)) {
         error = "cannot read the base config " + options_.baseConfig;
         return false;
     }
     // Launcher files and game files are separate lists on the client, so a name may stand in both.
-    auto key = [](bool launcher, const std::string& name) { return (launcher ? "L" : "G") + name; };
+    auto key = [](bool launcher, std::string_view name) { return (launcher ? "L" : "G") + std::string(name); };
     std::unordered_map<std::string, const ResoureConfigInfo*> lines;
     for (const ResoureConfigInfo& line : old)
         lines.emplace(key(IsLauncherCategory(line.category), line.name), &line);
