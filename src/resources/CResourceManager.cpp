@@ -306,32 +306,26 @@ void CResourceManager::OnFileDone(const DownloadTaskInfo& task, CDNDownloadState
     if (state != DownloadSucceeded)
         return;
     std::lock_guard<std::mutex> guard(lock_);
-    ResoureConfigMap* source = nullptr;
+    const ResoureConfigList* source = nullptr;
     ResoureConfigMap* target = nullptr;
     if (task.kind == DownloadKindResource) {
-        source = &plan_.cdnResourceMap;
+        source = &plan_.cdnResourceRecords;
         target = &localResourceMap_;
     } else if (task.kind == DownloadKindLauncher) {
-        source = &plan_.cdnLauncherMap;
+        source = &plan_.cdnLauncherRecords;
         target = &localLauncherMap_;
     } else {
         return;
     }
-    auto found = source->find(task.name);
-    if (found == source->end())
+    const ResoureConfigInfo* found = FindRecord(*source, task.name);
+    if (!found)
         return;
     if (damagedFiles_.erase({static_cast<DownloadKind>(task.kind), task.name}) > 0)
         ++repairCounts_.repaired;
-    // The record's node moves from the plan into the local map instead of being copied: a name is
-    // placed at most once in a run (OnFilePlacing has used the record already), and with many
-    // thousands of files copies would double the maps' memory and allocate for every file.
-    auto existing = target->find(task.name);
-    if (existing == target->end()) {
-        target->insert(source->extract(found));
-    } else {
-        existing->second.md5 = found->second.md5;
-        source->erase(found);
-    }
+    // A file known locally keeps its record and takes the config's md5.
+    auto [existing, inserted] = target->try_emplace(found->name, *found);
+    if (!inserted)
+        existing->second.md5 = found->md5;
 }
 
 bool CResourceManager::OnFilesPlacing(const std::vector<CCDNResourceDownloader::StagedFile>& files, bool placing) {
@@ -345,9 +339,8 @@ bool CResourceManager::OnFilesPlacing(const std::vector<CCDNResourceDownloader::
             arrivals_.NotPlaced(staged);
             continue;
         }
-        auto found = plan_.cdnResourceMap.find(file.task.name);
-        if (found != plan_.cdnResourceMap.end())
-            arrivals_.Placing(staged, found->second);
+        if (const ResoureConfigInfo* found = FindRecord(plan_.cdnResourceRecords, file.task.name))
+            arrivals_.Placing(staged, *found);
     }
     return arrivals_.Commit();
 }
@@ -382,16 +375,17 @@ void CResourceManager::OnRunFinished(CDNDownloadState state, DownloadKind kind) 
 }
 
 std::uint64_t CResourceManager::UnpackedSize() const {
-    auto sum = [](const ResourceCompareList& fetch, const ResoureConfigMap& cdn) {
+    auto sum = [](const ResourceCompareList& fetch, const ResoureConfigList& cdn) {
         std::uint64_t bytes = 0;
         for (const ResourceCompareResultInfo& entry : fetch) {
-            auto found = cdn.find(entry.name);
-            std::int64_t size = found != cdn.end() && found->second.size > 0 ? found->second.size : entry.length;
+            const ResoureConfigInfo* found = FindRecord(cdn, entry.name);
+            std::int64_t size = found && found->size > 0 ? found->size : entry.length;
             bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
         }
         return bytes;
     };
-    return sum(plan_.launcherFetchList, plan_.cdnLauncherMap) + sum(plan_.resourceFetchList, plan_.cdnResourceMap);
+    return sum(plan_.launcherFetchList, plan_.cdnLauncherRecords) +
+           sum(plan_.resourceFetchList, plan_.cdnResourceRecords);
 }
 
 std::uint64_t CResourceManager::MeasureRoot(std::uint64_t& available) const {

@@ -133,7 +133,7 @@ private:
     RecordTexts texts_;
     ResoureConfigMap localResourceMap_;
     ResoureConfigMap localLauncherMap_;
-    ResourceUpdatePlan plan_;  // the CDN maps, the four lists and the total
+    ResourceUpdatePlan plan_;  // the CDN records, the four lists and the total
     bool checkInstalledFiles_ = false;
     std::atomic<bool> stopFileCheck_{false};
     RepairCounts repairCounts_;

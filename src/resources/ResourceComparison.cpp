@@ -4,7 +4,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -75,24 +77,24 @@ std::uint64_t SumLengths(const ResourceCompareList& list) {
 }  // namespace
 
 int CompareMaps(ResoureConfigMap& localMap,
-                const ResoureConfigMap* cdnMap,
+                const ResoureConfigList* cdnRecords,
                 ResourceCompareList* fetchList,
                 ResourceCompareList* removalList,
                 bool checkFiles,
                 const std::string& gameFolder) {
-    if (!cdnMap || !fetchList || !removalList)
+    if (!cdnRecords || !fetchList || !removalList)
         return 0;
     if (checkFiles)
         ForgetMissingFiles(localMap, gameFolder);
     // Room for the worst case up front: growing lists of this size one doubling at a time costs
     // more than the comparison itself.
-    fetchList->reserve(fetchList->size() + cdnMap->size());
+    fetchList->reserve(fetchList->size() + cdnRecords->size());
     removalList->reserve(removalList->size() + localMap.size());
-    // Both maps are in the same name order: one walk through both finds every name's partner.
+    // Both sides are in the same name order: one walk through both finds every name's partner.
     auto local = localMap.begin();
-    for (const auto& [name, cdn] : *cdnMap) {
+    for (const ResoureConfigInfo& cdn : *cdnRecords) {
         int order = -1;
-        while (local != localMap.end() && (order = OrdinalCompare(local->first, name)) < 0) {
+        while (local != localMap.end() && (order = OrdinalCompare(local->first, cdn.name)) < 0) {
             removalList->push_back(MakeEntry(local->second, CompareRemoved, {}, local->second.md5));
             ++local;
         }
@@ -115,17 +117,17 @@ void PlanResourceUpdate(ResoureConfigList cdnList,
                         const std::string& gameFolder,
                         ResourceUpdatePlan& plan) {
     plan = ResourceUpdatePlan();
-    for (const ResoureConfigInfo& record : cdnList) {
-        if (IsLauncherCategory(record.category))
-            InsertRecordFirstWins(plan.cdnLauncherMap, record, "CDNLauncherInfo插入失败\t");
-        else
-            InsertRecordFirstWins(plan.cdnResourceMap, record, "CDNResourceInfo插入失败\t");
-    }
-    cdnList = ResoureConfigList();  // its records are in the maps; the list's own memory goes now
-    if (CompareMaps(localLauncherMap, &plan.cdnLauncherMap, &plan.launcherFetchList, &plan.launcherRemovalList, false,
-                    gameFolder) == 1)
+    // Launcher lines are few: they are copied out, and the game lines keep the list's memory.
+    auto isLauncher = [](const ResoureConfigInfo& record) { return IsLauncherCategory(record.category); };
+    std::copy_if(cdnList.begin(), cdnList.end(), std::back_inserter(plan.cdnLauncherRecords), isLauncher);
+    cdnList.erase(std::remove_if(cdnList.begin(), cdnList.end(), isLauncher), cdnList.end());
+    plan.cdnResourceRecords = std::move(cdnList);
+    SortFirstWins(plan.cdnLauncherRecords, "CDNLauncherInfo插入失败\t");
+    SortFirstWins(plan.cdnResourceRecords, "CDNResourceInfo插入失败\t");
+    if (CompareMaps(localLauncherMap, &plan.cdnLauncherRecords, &plan.launcherFetchList, &plan.launcherRemovalList,
+                    false, gameFolder) == 1)
         plan.downloadTotal = SumLengths(plan.launcherFetchList);
-    if (CompareMaps(localResourceMap, &plan.cdnResourceMap, &plan.resourceFetchList, &plan.resourceRemovalList, true,
-                    gameFolder) == 1)
+    if (CompareMaps(localResourceMap, &plan.cdnResourceRecords, &plan.resourceFetchList, &plan.resourceRemovalList,
+                    true, gameFolder) == 1)
         plan.downloadTotal += SumLengths(plan.resourceFetchList);
 }

@@ -36,5 +36,13 @@ using ResoureConfigMap = std::map<std::string_view, ResoureConfigInfo, OrdinalLe
 // order (as every manifest the launcher writes) go straight to the end of the map.
 bool InsertRecordFirstWins(ResoureConfigMap& map, const ResoureConfigInfo& record, const std::string& failurePrefix);
 
+// Orders `records` by name like a map (a config in name order, as tolm-pack writes it, is left as
+// it is) and keeps the first record of each name: every later one is dropped with the trace line
+// `failurePrefix` + name. A map's worth of lookups without a map's nodes: see FindRecord.
+void SortFirstWins(ResoureConfigList& records, const std::string& failurePrefix);
+
+// The record named `name` in records SortFirstWins ordered; null when there is none.
+const ResoureConfigInfo* FindRecord(const ResoureConfigList& sorted, std::string_view name);
+
 // True for a category of "launcher" in any ASCII letter case.
 bool IsLauncherCategory(std::string_view category);

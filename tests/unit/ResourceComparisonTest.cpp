@@ -21,6 +21,20 @@ ResoureConfigMap MapOf(const ResoureConfigList& records) {
     return map;
 }
 
+// The records of a map in its (name) order, as a CDN side of a comparison.
+ResoureConfigList RecordsOf(const ResoureConfigMap& map) {
+    ResoureConfigList records;
+    for (const auto& [name, record] : map)
+        records.push_back(record);
+    return records;
+}
+
+// The md5 of the plan's record of `name`, or "(none)".
+std::string Md5In(const ResoureConfigList& records, const std::string& name) {
+    const ResoureConfigInfo* found = FindRecord(records, name);
+    return found ? std::string(found->md5) : "(none)";
+}
+
 std::vector<std::string> NamesOf(const ResourceCompareList& list) {
     std::vector<std::string> names;
     for (const auto& entry : list)
@@ -62,8 +76,8 @@ TEST_F(ResourceComparisonTest, NoLocalManifestFetchesEverythingAndRemovesNothing
     EXPECT_TRUE(plan_.resourceRemovalList.empty());
     EXPECT_TRUE(plan_.launcherRemovalList.empty());
     EXPECT_EQ(plan_.downloadTotal, 35u);
-    EXPECT_EQ(plan_.cdnResourceMap.size(), 3u);
-    EXPECT_EQ(plan_.cdnLauncherMap.size(), 1u);
+    EXPECT_EQ(plan_.cdnResourceRecords.size(), 3u);
+    EXPECT_EQ(plan_.cdnLauncherRecords.size(), 1u);
     EXPECT_TRUE(localResources_.empty());
 }
 
@@ -111,7 +125,7 @@ TEST_F(ResourceComparisonTest, ExistenceFollowsLinksAndIgnoresFolders) {
         MapOf({Record("real.dat", "1"), Record("link.dat", "2"), Record("dangling.dat", "3"), Record("folder.dat", "4"),
                Record("sub\\deeper\\nested.dat", "5"), Record("sub/deeper/nested.dat", "6"),
                Record("sub\\nested.dat", "7"), Record("absent\\x.dat", "8")});
-    ResoureConfigMap cdn = localResources_;
+    ResoureConfigList cdn = RecordsOf(localResources_);
     ResourceCompareList fetch, removal;
     ASSERT_EQ(CompareMaps(localResources_, &cdn, &fetch, &removal, true, gameFolder_), 1);
     EXPECT_EQ(SerializeManifest(localResources_),
@@ -141,17 +155,30 @@ TEST_F(ResourceComparisonTest, CategorySplitAndDuplicateNames) {
     EXPECT_EQ(NamesOf(plan_.launcherFetchList), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(NamesOf(plan_.resourceFetchList), (std::vector<std::string>{"a", "c", "d"}));
     // The first record of a name stays; each later one is traced.
-    EXPECT_EQ(plan_.cdnLauncherMap.at("a").md5, "1");
-    EXPECT_EQ(plan_.cdnResourceMap.at("d").md5, "4");
-    EXPECT_EQ(plan_.cdnResourceMap.at("a").md5, "7");  // the same name as a game resource is another file
+    EXPECT_EQ(Md5In(plan_.cdnLauncherRecords, "a"), "1");
+    EXPECT_EQ(Md5In(plan_.cdnResourceRecords, "d"), "4");
+    EXPECT_EQ(Md5In(plan_.cdnResourceRecords, "a"), "7");  // the same name as a game resource is another file
     EXPECT_EQ(trace_, "CDNLauncherInfo插入失败\ta\r\nCDNResourceInfo插入失败\td\r\n");
+}
+
+TEST_F(ResourceComparisonTest, EveryNameOfAShuffledConfigIsFoundInUtf16Order) {
+    const std::string fullwidthA = "\xEF\xBC\xA1";  // U+FF21
+    const std::string emoji = "\xF0\x9F\x98\x80";   // U+1F600: before U+FF21 in UTF-16, after it in bytes
+    Plan("z=1\r\n" + fullwidthA + "=2\r\n" + emoji + "=3\r\nB=4\r\nz=5\r\na=6");
+    EXPECT_EQ(NamesOf(plan_.resourceFetchList), (std::vector<std::string>{"B", "a", "z", emoji, fullwidthA}));
+    const struct {
+        std::string name;
+        std::string md5;
+    } cases[] = {{"z", "1"}, {fullwidthA, "2"}, {emoji, "3"}, {"B", "4"}, {"a", "6"}, {"b", "(none)"}, {"", "(none)"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Md5In(plan_.cdnResourceRecords, c.name), c.md5) << c.name;
 }
 
 TEST_F(ResourceComparisonTest, PlanStartsFromScratch) {
     Plan("a=1=p=0=5");
     Plan("b=2=p=0=3");
     EXPECT_EQ(NamesOf(plan_.resourceFetchList), std::vector<std::string>{"b"});
-    EXPECT_EQ(plan_.cdnResourceMap.count("a"), 0u);
+    EXPECT_EQ(FindRecord(plan_.cdnResourceRecords, "a"), nullptr);
     EXPECT_EQ(plan_.downloadTotal, 3u);
 }
 
@@ -168,7 +195,7 @@ TEST_F(ResourceComparisonTest, UnsafeNamesNeverReachAListOrAPath) {
 
     // A local record with such a name (not from a parse) has no file, even where one exists.
     localResources_ = MapOf({Record("..\\outside.dat", "1")});
-    ResoureConfigMap cdn = MapOf({Record("..\\outside.dat", "1")});
+    ResoureConfigList cdn = {Record("..\\outside.dat", "1")};
     ResourceCompareList fetch, removal;
     EXPECT_EQ(CompareMaps(localResources_, &cdn, &fetch, &removal, true, gameFolder_), 1);
     EXPECT_EQ(localResources_.at("..\\outside.dat").md5, "");
@@ -177,7 +204,7 @@ TEST_F(ResourceComparisonTest, UnsafeNamesNeverReachAListOrAPath) {
 
 TEST_F(ResourceComparisonTest, CompareMapsDoesNothingWithoutItsInputs) {
     localResources_ = MapOf({Record("missing.dat", "M")});
-    ResoureConfigMap cdn = MapOf({Record("x", "1")});
+    ResoureConfigList cdn = {Record("x", "1")};
     ResourceCompareList fetch, removal;
     EXPECT_EQ(CompareMaps(localResources_, nullptr, &fetch, &removal, true, gameFolder_), 0);
     EXPECT_EQ(CompareMaps(localResources_, &cdn, nullptr, &removal, true, gameFolder_), 0);
