@@ -112,6 +112,12 @@ bool CTolmLauncherApp::InitInstance() {
         TraceLine("另一个Launcher正在运行，不显示窗口");
         return false;
     }
+    // A console update (tolm-update) below the same root: two updaters would clean up each
+    // other's staged files.
+    if (!platform::ReserveFolder(GetGameRoot())) {
+        TraceLine("另一个更新程序正在更新游戏目录，不显示窗口");
+        return false;
+    }
     if (ReportFailedRestart())
         return false;
     // After a launcher restart the window shows even while the game runs: it waits for the game.

@@ -14,4 +14,11 @@ namespace platform {
 // the process.
 bool ReserveSingleInstanceName(const std::string& name, const std::string& privateFolder);
 
+// Reserves the folder `folder` (a game root) for this process until it ends, so two updaters never
+// stage, place or clean up below one root at once: an exclusive lock on the folder itself on Linux
+// (no file is added), a named mutex derived from its full path (letter case ignored) on Windows.
+// False only when another process (or another call in this one) holds it; a folder that cannot be
+// opened counts as free, like a reservation that cannot be made above.
+bool ReserveFolder(const std::string& folder);
+
 }  // namespace platform

@@ -27,6 +27,7 @@ inline constexpr int kUpdateNoticeFailed = 2;
 inline constexpr int kUpdateConfigFailed = 3;
 inline constexpr int kUpdateDownloadFailed = 4;
 inline constexpr int kUpdateNoDiskSpace = 5;
+inline constexpr int kUpdateRootBusy = 6;
 inline constexpr int kUpdateLauncherFetched = 10;
 
 }  // namespace faults

@@ -39,6 +39,7 @@ enum HeadlessUpdateExit : int {
     kUpdateConfigFailed = 3,      // the CDN config could not be fetched or read
     kUpdateDownloadFailed = 4,    // a download run failed
     kUpdateNoDiskSpace = 5,       // not enough free space (or it could not be read)
+    kUpdateRootBusy = 6,          // another process is updating the same game root
     kUpdateLauncherFetched = 10,  // launcher files fetched, journal complete: restart needed
 };
 

@@ -8,6 +8,7 @@
 #include "notice/UpdateServers.h"
 #include "platform/DebugOutput.h"
 #include "platform/Process.h"
+#include "platform/SingleInstance.h"
 #include "resources/CResourceManager.h"
 #include "shell/InstallLocations.h"
 
@@ -40,7 +41,8 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 all game resources are current; 10 launcher files fetched and the journal is\n"
     "complete (run the entrance program to restart); 2 the update-address request failed; 3 the\n"
-    "CDN config failed or was refused; 4 a download failed; 5 not enough disk space.\n";
+    "CDN config failed or was refused; 4 a download failed; 5 not enough disk space; 6 another\n"
+    "update of DIR is running.\n";
 
 }  // namespace
 
@@ -97,6 +99,12 @@ int main(int argc, char** argv) {
             return 64;
         }
         CResourceManager::GetInstance().AddTrustedKey(key);
+    }
+    // Two updaters below one root would clean up each other's staged files.
+    CreateFolderChain(options.root);
+    if (!platform::ReserveFolder(options.root)) {
+        std::fprintf(stderr, "tolm-update: another update of %s is running\n", options.root.c_str());
+        return kUpdateRootBusy;
     }
     int status = HeadlessUpdate(options, stderr).Run();
     // Worker threads may still be winding down; nothing of theirs is needed any more.

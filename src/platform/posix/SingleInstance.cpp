@@ -54,4 +54,16 @@ bool ReserveSingleInstanceName(const std::string& name, const std::string& priva
     return true;  // the open descriptor is the reservation
 }
 
+bool ReserveFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool heldElsewhere = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !heldElsewhere;
+    }
+    return true;  // the open descriptor is the reservation
+}
+
 }  // namespace platform
