@@ -32,21 +32,27 @@ namespace {
 constexpr const char* kSingleInstanceName = "com.pemto.qrvo.pc.tolmTolmVOGameMutex";
 
 // A restarted launcher is started by the entrance program, which its predecessor started just
-// before ending; should that predecessor still be on its way out, the name comes free within
-// moments, and a restart must not end quietly because of it.
+// before ending; should that predecessor still be on its way out, its reservations (the instance
+// name, the game root) come free within moments, and a restart must not end quietly because of it.
 constexpr auto kRebootReservationWait = std::chrono::seconds(3);
 constexpr auto kReservationRetryPause = std::chrono::milliseconds(50);
 
-bool ReserveInstance(bool reboot) {
-    const std::string folder = GetUserDataDirectory();
+template <typename Reserve>
+bool ReserveWaitingOnReboot(bool reboot, Reserve reserve) {
     const auto giveUp = std::chrono::steady_clock::now() + kRebootReservationWait;
     for (;;) {
-        if (platform::ReserveSingleInstanceName(kSingleInstanceName, folder))
+        if (reserve())
             return true;
         if (!reboot || std::chrono::steady_clock::now() >= giveUp)
             return false;
         std::this_thread::sleep_for(kReservationRetryPause);
     }
+}
+
+bool ReserveInstance(bool reboot) {
+    const std::string folder = GetUserDataDirectory();
+    return ReserveWaitingOnReboot(
+        reboot, [&folder] { return platform::ReserveSingleInstanceName(kSingleInstanceName, folder); });
 }
 
 // The entrance program this launcher would restart through, beside the per-user copy, so the copy
@@ -105,16 +111,18 @@ bool CTolmLauncherApp::InitInstance() {
     CreateDesktopShortcut(copyPath, kDesktopShortcutName);
 
     // Computing the root may pin it in game_root.txt.
-    const std::string gameExecutable = GameExecutablePath(GetGameRoot());
+    const std::string root = GetGameRoot();
+    const std::string gameExecutable = GameExecutablePath(root);
     DeleteFileIfExists(GetLogFilePath());
 
     if (anotherLauncher) {
         TraceLine("另一个Launcher正在运行，不显示窗口");
         return false;
     }
-    // A console update (tolm-update) below the same root: two updaters would clean up each
-    // other's staged files.
-    if (!platform::ReserveFolder(GetGameRoot())) {
+    // A console update (tolm-update) of the same root: two updaters would clean up each other's
+    // staged files. The root is made first, as a first start finds none and Linux locks the folder.
+    CreateFolderChain(root);
+    if (!ReserveWaitingOnReboot(reboot, [&root] { return platform::ReserveFolder(root); })) {
         TraceLine("另一个更新程序正在更新游戏目录，不显示窗口");
         return false;
     }

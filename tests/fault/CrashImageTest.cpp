@@ -1,6 +1,6 @@
-// A power cut right after an update ended: the game root lies on an ext4 file system in a loop
-// image, and a copy of the image file taken at once, without any sync, is what the disk held (the
-// file system's dirty pages, written back seconds later, are not in it). Mounted, the copy must
+// A power cut right after an update ended, and a few seconds later: the game root lies on an ext4
+// file system in a loop image, and a copy of the image file taken without any sync is what the
+// disk held (dirty pages the kernel has not written back yet are not in it). Mounted, the copy must
 // hold every file version.txt lists with its published bytes, a readable serial record, and the
 // next run must succeed. Done after a first signed install and after an update.
 #include "FaultChild.h"
@@ -19,7 +19,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -43,10 +45,10 @@ public:
                    0 &&
                testsupport::RunChild({"/usr/sbin/mkfs.ext4", "-q", "-F", image}, &output) == 0;
     }
-    bool Mount(const std::string& image, const std::string& folder) {
+    bool Mount(const std::string& image, const std::string& folder, const std::string& options = "loop") {
         fs::create_directories(folder);
         std::string output;
-        if (testsupport::RunChild({"/usr/bin/mount", "-o", "loop", image, folder}, &output) != 0)
+        if (testsupport::RunChild({"/usr/bin/mount", "-o", options, image, folder}, &output) != 0)
             return false;
         mounted_.push_back(folder);
         return true;
@@ -104,7 +106,10 @@ TEST_F(CrashImageTest, APowerCutRightAfterARunLeavesEverythingRecordedOnTheDisk)
         GTEST_SKIP() << "no private mount namespace on this machine (needs mount rights)";
     if (!PrivateMounts::MakeImage(image, 100))
         GTEST_SKIP() << "cannot make an ext4 image here (truncate, mkfs.ext4)";
-    if (!mounts.Mount(image, work.path() + "disk/"))
+    // The journal commits every second instead of every five, so that a few seconds after a run
+    // its renames and records are surely committed while the kernel may still hold file data back
+    // (written back after 30 s): the window in which a record can vouch for bytes not yet on disk.
+    if (!mounts.Mount(image, work.path() + "disk/", "loop,commit=1"))
         GTEST_SKIP() << "cannot loop-mount an ext4 image here";
     testsupport::WriteFileBytes(keyFile, testsupport::keys::kPublicKeyFile);
     const std::string live = work.path() + "disk/root/";
@@ -114,22 +119,33 @@ TEST_F(CrashImageTest, APowerCutRightAfterARunLeavesEverythingRecordedOnTheDisk)
         std::uint64_t serial;
         const char* label;
     } steps[] = {{&v1, 300, "after-install"}, {&v2, 400, "after-update"}};
+    // When the power goes, counted from the end of the run: the image copied at once, then again
+    // a few seconds later. The waiting is the scenario itself, not a wait for something.
+    const struct {
+        std::chrono::seconds delay;
+        const char* label;
+    } cuts[] = {{std::chrono::seconds(0), "-at-once"}, {std::chrono::seconds(3), "-3s-later"}};
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.label);
         Publish(*step.version, step.serial);
         ChildOutcome run = RunToEnd(Update(live, *step.version));
         ASSERT_EQ(run.exitCode, kUpdateCurrent) << run.output;
-        const std::string cut = CutPower(step.label);
+        const auto ended = std::chrono::steady_clock::now();
+        for (const auto& when : cuts) {
+            const std::string label = std::string(step.label) + when.label;
+            SCOPED_TRACE(label);
+            std::this_thread::sleep_until(ended + when.delay);
+            const std::string cut = CutPower(label);
 
-        // Every name version.txt lists has its published bytes; the serial record is whole.
-        EXPECT_FALSE(RecordedVersions(cut).empty());
-        ExpectNothingWrongRecorded(cut, *step.version, {&v1});
-        EXPECT_EQ(testsupport::ReadFileBytes(cut + "config_serial.txt"), std::to_string(step.serial) + "\n");
-        ChildOutcome next = RunToEnd(Update(cut, *step.version));
-        EXPECT_EQ(next.exitCode, kUpdateCurrent) << next.output;
-        // The serial record is a signed root's own file, which ExpectInstalled does not know.
-        fs::remove(cut + "config_serial.txt");
-        ExpectInstalled(cut, *step.version);
+            // Every name version.txt lists has its published bytes; the serial record is whole.
+            EXPECT_FALSE(RecordedVersions(cut).empty());
+            ExpectNothingWrongRecorded(cut, *step.version, {&v1});
+            EXPECT_EQ(testsupport::ReadFileBytes(cut + "config_serial.txt"), std::to_string(step.serial) + "\n");
+            ChildOutcome next = RunToEnd(Update(cut, *step.version));
+            EXPECT_EQ(next.exitCode, kUpdateCurrent) << next.output;
+            // The serial record is a signed root's own file, which ExpectInstalled does not know.
+            fs::remove(cut + "config_serial.txt");
+            ExpectInstalled(cut, *step.version);
+        }
     }
 }
 

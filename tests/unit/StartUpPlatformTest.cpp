@@ -1,5 +1,6 @@
 #include "platform/DesktopShortcut.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "platform/SingleInstance.h"
 #include "shell/LauncherDesktopEntry.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,6 +152,37 @@ TEST(SingleInstance, OnlyThisUsersOwnFolderAndFileCarryTheReservation) {
         EXPECT_TRUE(platform::ReserveSingleInstanceName("com.example.mutex", folder)) << folder;
     }
     EXPECT_FALSE(testsupport::PathExists(shared + "/com.example.mutex.lock"));
+}
+
+// A game root is reserved by the process that reserved it and by nothing it starts: the game and
+// the entrance program outlive the launcher, and must not keep the next launcher or updater away.
+TEST(SingleInstance, AFolderIsReservedOnceAndNotByTheProgramsItsHolderStarted) {
+    testsupport::TempFolder base;
+    const std::string root = base.path() + "game root";
+    std::filesystem::create_directories(root);
+    int lingering[2];  // the started program lives until the test closes the write end
+    ASSERT_EQ(::pipe(lingering), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(lingering[1]);
+        ::dup2(lingering[0], 0);
+        int error = 0;
+        const bool ok = platform::ReserveFolder(root) && !platform::ReserveFolder(root + "/") &&
+                        platform::SpawnDetachedProcess("/bin/sh", {"-c", "read line"}, root, error);
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(lingering[0]);
+    int status = -1;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reserved once, then a program started";
+    EXPECT_TRUE(platform::ReserveFolder(root)) << "the program still running holds nothing";
+    EXPECT_FALSE(platform::ReserveFolder(root));
+    ::close(lingering[1]);
+
+    // A folder that cannot be opened keeps nobody away.
+    EXPECT_TRUE(platform::ReserveFolder(base.path() + "missing"));
+    EXPECT_TRUE(platform::ReserveFolder(base.path() + "missing"));
 }
 
 }  // namespace

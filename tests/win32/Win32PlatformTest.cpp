@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -93,6 +94,20 @@ TEST(Win32PlatformTest, TheNamedMutexIsHeldOnce) {
                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     EXPECT_TRUE(platform::ReserveSingleInstanceName(name, ""));
     EXPECT_FALSE(platform::ReserveSingleInstanceName(name, ""));
+}
+
+// Every spelling of one folder names one reservation (letter case, either separator, a trailing
+// one), whether or not the folder exists yet.
+TEST(Win32PlatformTest, AFolderIsReservedOnceWhateverItsSpelling) {
+    TempFolder temp;
+    const std::string root = temp.path() + "Game Root";
+    ASSERT_TRUE(platform::ReserveFolder(root));
+    std::string other = root;
+    for (char& c : other)
+        c = c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& spelling : {root, root + "\\", other, other + "/"})
+        EXPECT_FALSE(platform::ReserveFolder(spelling)) << spelling;
+    EXPECT_TRUE(platform::ReserveFolder(temp.path() + "Another Root"));
 }
 
 TEST(Win32PlatformTest, DesktopShortcutIsAShellLink) {

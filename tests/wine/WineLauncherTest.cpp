@@ -167,6 +167,15 @@ TEST_F(WineLauncherTest, AnEmptyRootIsBroughtUpToDateThroughARestartAndTheGameSt
     EXPECT_FALSE(PathExists(userFolder + "QRVOLog.txt"));
     EXPECT_TRUE(launcher->Running());
 
+    // A console update of the same root meanwhile, spelled otherwise, is turned away before it
+    // writes anything: two updaters would clean up each other's staged files.
+    const auto before = testsupport::SnapshotFiles(root);
+    std::string output;
+    EXPECT_EQ(RunChild(session.Command(session.Program("tolm-update.exe"), {"--root", "c:/qrvo/TOLM"}), &output), 6)
+        << output;
+    EXPECT_NE(output.find("another update of"), std::string::npos) << output;
+    EXPECT_EQ(testsupport::SnapshotFiles(root), before);
+
     // "确定": the entrance program applies the journal and starts the launcher from the root,
     // which fetches the game and starts it.
     EXPECT_TRUE(e2e::ClickButton(session.display(), notice, scale, 1, true));
@@ -189,6 +198,14 @@ TEST_F(WineLauncherTest, AnEmptyRootIsBroughtUpToDateThroughARestartAndTheGameSt
     EXPECT_EQ(shortcut.substr(0, 4), std::string("L\0\0\0", 4));  // a shell link
     EXPECT_TRUE(LinkNames(shortcut, "QRVO_PC\\Tolm\\Tolmqrvo.exe")) << "the link leads to the per-user copy";
     EXPECT_EQ(ReadFileBytes(session.RoamingAppData() + "QRVO_PC/Tolm/game_root.txt"), "C:\\QRVO\\Tolm\\");
+
+    // The restart leaves the root free once the restarted launcher has ended (its windows close a
+    // moment before it does): nothing it started keeps it, and a console update finds it current.
+    const std::vector<std::string> update =
+        session.Command(session.Program("tolm-update.exe"),
+                        {"--root", "C:\\QRVO\\Tolm", "--notice-url", "http://127.0.0.1:" + std::to_string(port)});
+    EXPECT_TRUE(WaitUntil([&] { return (status = RunChild(update, &output)) != 6; }, 30000)) << output;
+    EXPECT_EQ(status, 0) << output;
 }
 
 TEST_F(WineLauncherTest, TheInstallerNeedsNoAdministratorStartsTheLauncherAndItsUninstallerLeavesTheGame) {
