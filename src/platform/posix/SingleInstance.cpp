@@ -29,6 +29,16 @@ bool MakePrivateFolder(std::string path) {
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Locks the open `fd` for as long as the process lives (the open descriptor is the reservation);
+// false only when another holder has it.
+bool HoldLock(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    const bool heldElsewhere = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !heldElsewhere;
+}
+
 }  // namespace
 
 bool ReserveSingleInstanceName(const std::string& name, const std::string& privateFolder) {
@@ -46,24 +56,14 @@ bool ReserveSingleInstanceName(const std::string& name, const std::string& priva
         ::close(fd);
         return true;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool heldElsewhere = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !heldElsewhere;
-    }
-    return true;  // the open descriptor is the reservation
+    return HoldLock(fd);
 }
 
 bool ReserveFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool heldElsewhere = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !heldElsewhere;
-    }
-    return true;  // the open descriptor is the reservation
+    return HoldLock(fd);
 }
 
 }  // namespace platform
