@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/VersionResource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -146,22 +147,38 @@ bool ReadRawFile(const std::string& path, std::string& bytes, platform::Links li
 }
 
 bool FileHoldsExactly(const std::string& path, const std::string& bytes) {
+    bool given = false;
+    return FileHoldsExactly(path, [&]() {
+        std::string_view piece = given ? std::string_view() : std::string_view(bytes);
+        given = true;
+        return piece;
+    });
+}
+
+bool FileHoldsExactly(const std::string& path, const std::function<std::string_view()>& nextPiece) {
     platform::File file;
     // A link in the file's place is not ours: the caller's write replaces it.
     if (path.empty() || platform::KindOfEntry(path) != platform::EntryKind::File || !file.OpenForRead(path))
         return false;
     char block[64 * 1024];
-    std::size_t compared = 0;
+    std::string_view piece = nextPiece();
     for (;;) {
         std::int64_t got = file.Read(block, sizeof block);
         if (got < 0)
             return false;
         if (got == 0)
-            return compared == bytes.size();
-        std::size_t n = static_cast<std::size_t>(got);
-        if (n > bytes.size() - compared || std::memcmp(block, bytes.data() + compared, n) != 0)
-            return false;
-        compared += n;
+            return piece.empty();
+        for (std::size_t done = 0, n = static_cast<std::size_t>(got); done < n;) {
+            if (piece.empty())
+                return false;  // the file goes on past the bytes
+            std::size_t k = std::min(n - done, piece.size());
+            if (std::memcmp(block + done, piece.data(), k) != 0)
+                return false;
+            done += k;
+            piece.remove_prefix(k);
+            if (piece.empty())
+                piece = nextPiece();
+        }
     }
 }
 

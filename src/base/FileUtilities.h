@@ -3,7 +3,9 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Whole-file helpers over native paths shared by the resource manager, the processors and the
@@ -31,6 +33,9 @@ bool ReadRawFile(const std::string& path, std::string& bytes, platform::Links li
 // True when the file at `path` (a file, not a link) holds exactly `bytes`; read a block at a time,
 // so a large file is never held twice.
 bool FileHoldsExactly(const std::string& path, const std::string& bytes);
+// The same for bytes `nextPiece` hands out one piece after the other, each valid until the next
+// call, an empty piece after the last: a caller compares text it never has to build whole.
+bool FileHoldsExactly(const std::string& path, const std::function<std::string_view()>& nextPiece);
 // Replaces the whole file with `bytes` as they are (no byte-order mark is added), creating missing
 // parent folders first.
 bool WriteRawFile(const std::string& path, const std::string& bytes);

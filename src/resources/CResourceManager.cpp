@@ -442,6 +442,9 @@ bool CResourceManager::SaveLocalResourceInfo() {
         std::lock_guard<std::mutex> guard(lock_);
         if (rootFolder_.empty() || localResourceMap_.empty())
             return true;
+        // A check that changed nothing (the common case) reads the file once and builds no text.
+        if (ManifestFileHolds(rootFolder_ + kVersionFileName, localResourceMap_))
+            return true;
         text = SerializeManifest(localResourceMap_);
         root = rootFolder_;
     }

@@ -124,7 +124,9 @@ bool ParseConfigBody(std::string body, RecordTexts& texts, ResoureConfigList& li
         body = platform::TextToAnsi(body);
     std::string text = platform::AnsiToText(body);
     body = std::string();
-    return ParseResourceConfigText(texts.Keep(std::move(text)), list);
+    ParseResourceConfigText(texts.Keep(std::move(text)), list);
+    list.shrink_to_fit();  // the list lasts for the whole check: no room kept for growing
+    return true;
 }
 
 bool IsFetchableConfig(const ResoureConfigList& list) {
@@ -180,10 +182,40 @@ std::string SerializeManifest(const ResoureConfigMap& map) {
     return text;
 }
 
+bool ManifestFileHolds(const std::string& path, const ResoureConfigMap& map) {
+    // The pieces of SerializeManifest's lines: name, "=", md5, CR LF (an empty md5 gives none).
+    auto record = map.begin();
+    int field = 0;
+    return FileHoldsExactly(path, [&]() {
+        while (record != map.end()) {
+            std::string_view piece;
+            switch (field++) {
+                case 0:
+                    piece = record->first;
+                    break;
+                case 1:
+                    piece = "=";
+                    break;
+                case 2:
+                    piece = record->second.md5;
+                    break;
+                default:
+                    piece = "\r\n";
+                    field = 0;
+                    ++record;
+            }
+            if (!piece.empty())
+                return piece;
+        }
+        return std::string_view();
+    });
+}
+
 bool SaveManifest(const std::string& path, const ResoureConfigMap& map) {
     if (map.empty())
         return false;
-    return SaveManifestText(path, SerializeManifest(map));
+    // A check that changed nothing builds no text.
+    return ManifestFileHolds(path, map) || SaveManifestText(path, SerializeManifest(map));
 }
 
 bool SaveManifestText(const std::string& path, const std::string& text) {

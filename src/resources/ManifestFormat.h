@@ -83,6 +83,11 @@ bool LoadManifest(const std::string& path,
 // written. An empty map gives empty text.
 std::string SerializeManifest(const ResoureConfigMap& map);
 
+// Whether the file at `path` (a file, not a link) holds exactly what SaveManifest writes for `map`
+// (SerializeManifest's text, which TextToUtf8 leaves as it is); the text is compared a piece at a
+// time, never built.
+bool ManifestFileHolds(const std::string& path, const ResoureConfigMap& map);
+
 // Replaces the manifest file at `path` with SerializeManifest(map) through a temporary file and a
 // rename, so a crash leaves the old or the new manifest, never half of one. A file that holds
 // exactly those bytes already is left as it is. An empty map writes nothing and leaves an old file

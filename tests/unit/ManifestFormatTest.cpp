@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -205,6 +206,40 @@ TEST(ManifestFormatTest, SerializeWritesNameAndMd5InOrdinalOrder) {
     map.emplace("B", Record("B", "5"));
     EXPECT_EQ(SerializeManifest(map), "B=5\r\na=1\r\nb=2\r\n" + emoji + "=4\r\n" + fullwidthA + "=3\r\n");
     EXPECT_EQ(SerializeManifest(ResoureConfigMap()), "");
+}
+
+TEST(ManifestFormatTest, ManifestFileHoldsComparesEveryByteWithoutBuildingTheText) {
+    TempFolder temp;
+    const std::string path = temp.path() + "version.txt";
+    // Enough lines to span several read blocks; one record knows its file is missing (no md5).
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("folder\\file" + std::to_string(i) + ".dat");
+    ResoureConfigMap map;
+    for (const std::string& name : names)
+        map.emplace(name, Record(name, "0123456789abcdef0123456789abcdef"));
+    map.emplace("a.dat", Record("a.dat", ""));
+    const std::string text = SerializeManifest(map);
+    std::string lateByte = text;
+    lateByte[text.size() - 5] = 'X';
+    const struct {
+        const char* what;
+        std::string stored;
+        bool holds;
+    } cases[] = {
+        {"the same", text, true},
+        {"a byte differs near the end", lateByte, false},
+        {"the last line break missing", text.substr(0, text.size() - 2), false},
+        {"one more line", text + "b=1\r\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(path, c.stored);
+        EXPECT_EQ(ManifestFileHolds(path, map), c.holds) << c.what;
+    }
+    EXPECT_FALSE(ManifestFileHolds(temp.path() + "missing.txt", map));
+    WriteFileBytes(path, "");
+    EXPECT_TRUE(ManifestFileHolds(path, ResoureConfigMap()));
 }
 
 TEST(ManifestFormatTest, SaveManifestReplacesTheWholeFile) {
