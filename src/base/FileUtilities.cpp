@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -188,7 +189,7 @@ bool ReadTextFile(const std::string& path, std::string& text, platform::Links li
         return false;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
-    text = platform::AnsiToText(bytes);
+    text = platform::AnsiToText(std::move(bytes));
     return true;
 }
 

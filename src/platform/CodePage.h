@@ -7,7 +7,9 @@
 // the ANSI code page behind the same names.
 namespace platform {
 
-std::string AnsiToText(const std::string& bytes);
-std::string TextToAnsi(const std::string& text);
+// Taken by value: a caller done with a large text moves it in, and where nothing must change it
+// comes back without a copy.
+std::string AnsiToText(std::string bytes);
+std::string TextToAnsi(std::string text);
 
 }  // namespace platform

@@ -44,12 +44,9 @@ std::size_t SequenceLength(const std::string& s, std::size_t i) {
 
 }  // namespace
 
-std::string ReplaceInvalidUtf8(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    // Valid bytes are copied a run at a time: configs and manifests run to megabytes, nearly all
-    // of them ASCII.
-    std::size_t run = 0;
+std::string ReplaceInvalidUtf8(std::string bytes) {
+    // One "?" for one byte, so the text is mended where it lies: configs and manifests run to
+    // megabytes, and valid text (nearly always) comes back without a copy.
     std::size_t i = 0;
     while (i < bytes.size()) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
@@ -60,12 +57,9 @@ std::string ReplaceInvalidUtf8(const std::string& bytes) {
             i += n;
             continue;
         }
-        out.append(bytes, run, i - run);
-        out.push_back('?');
-        run = ++i;
+        bytes[i++] = '?';
     }
-    out.append(bytes, run, i - run);
-    return out;
+    return bytes;
 }
 
 }  // namespace platform

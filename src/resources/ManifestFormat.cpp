@@ -119,12 +119,10 @@ bool ParseResourceConfigText(std::string_view text, ResoureConfigList& list) {
 
 bool ParseConfigBody(std::string body, RecordTexts& texts, ResoureConfigList& list) {
     // UTF-8 goes through the code page like a manifest; anything else is code-page text already.
-    // A config runs to tens of megabytes: each step lets go of the one before.
+    // A config runs to tens of megabytes: the body is handed on, never copied.
     if (IsUtf8Text(body))
-        body = platform::TextToAnsi(body);
-    std::string text = platform::AnsiToText(body);
-    body = std::string();
-    ParseResourceConfigText(texts.Keep(std::move(text)), list);
+        body = platform::TextToAnsi(std::move(body));
+    ParseResourceConfigText(texts.Keep(platform::AnsiToText(std::move(body))), list);
     list.shrink_to_fit();  // the list lasts for the whole check: no room kept for growing
     return true;
 }

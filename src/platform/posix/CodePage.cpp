@@ -2,14 +2,16 @@
 
 #include "platform/Utf8Repair.h"
 
+#include <utility>
+
 namespace platform {
 
-std::string AnsiToText(const std::string& bytes) {
-    return ReplaceInvalidUtf8(bytes);
+std::string AnsiToText(std::string bytes) {
+    return ReplaceInvalidUtf8(std::move(bytes));
 }
 
-std::string TextToAnsi(const std::string& text) {
-    return ReplaceInvalidUtf8(text);
+std::string TextToAnsi(std::string text) {
+    return ReplaceInvalidUtf8(std::move(text));
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -17,9 +19,9 @@ bool CodePageIsUtf8() {
 
 }  // namespace
 
-std::string AnsiToText(const std::string& bytes) {
+std::string AnsiToText(std::string bytes) {
     if (CodePageIsUtf8())
-        return ReplaceInvalidUtf8(bytes);
+        return ReplaceInvalidUtf8(std::move(bytes));
     if (bytes.empty())
         return std::string();
     int size = static_cast<int>(bytes.size());
@@ -29,9 +31,9 @@ std::string AnsiToText(const std::string& bytes) {
     return Narrow(wide);
 }
 
-std::string TextToAnsi(const std::string& text) {
+std::string TextToAnsi(std::string text) {
     if (CodePageIsUtf8())
-        return ReplaceInvalidUtf8(text);
+        return ReplaceInvalidUtf8(std::move(text));
     if (text.empty())
         return std::string();
     std::wstring wide = Widen(text);
