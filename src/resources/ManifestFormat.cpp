@@ -111,8 +111,16 @@ void ForEachConfigRecord(std::string_view text, const std::function<void(const R
 }
 
 bool ParseResourceConfigText(std::string_view text, ResoureConfigList& list) {
-    // No reserve by line breaks: a body of nothing but line breaks would reserve a record for
-    // each of them. The list grows with the usable lines only.
+    // Room for a record per line, taken once: a list that grows by doubling holds the old and the
+    // new array at once, and the room left over would be copied again by a shrink. A line a config
+    // can be acted upon with ("a=b=c=0=1" and its break, see IsFetchableConfig) takes at least ten
+    // bytes, so a body of nothing but line breaks reserves no more than a usable one of its size
+    // fills; shorter lines still parse, the list then growing past the reserve.
+    constexpr std::size_t kShortestUsableLine = 10;
+    std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (!text.empty() && text.back() != '\n')
+        ++lines;  // the last line has no break
+    list.reserve(list.size() + std::min(lines, text.size() / kShortestUsableLine + 1));
     ForEachConfigRecord(text, [&list](const ResoureConfigInfo& record) { list.push_back(record); });
     return true;
 }
