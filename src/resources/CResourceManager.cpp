@@ -94,6 +94,10 @@ void CResourceManager::Init(const std::string& launcherFolder,
         damagedFiles_.clear();
         configRefusal_.clear();
     }
+    {
+        std::lock_guard<std::mutex> guard(manifestsLock_);
+        manifestsRead_ = false;
+    }
     stopFileCheck_.store(false);
     rootFolder_ = rootFolder;
     gameFolder_ = GameFolder(rootFolder);
@@ -109,9 +113,6 @@ void CResourceManager::Init(const std::string& launcherFolder,
         if (!known)
             mirrors.push_back({mirror, DeriveCdnBase(mirror)});
     }
-
-    LoadLocalResourceInfo();
-    LoadLauncherInfo();
 
     CCDNResourceDownloader& downloader = CCDNResourceDownloader::GetInstance();
     downloader.Configure(cdnBase_, cdnAddress_, gameFolder_, launcherFolder_, StagingPath());
@@ -132,9 +133,19 @@ void CResourceManager::Init(const std::string& launcherFolder,
         });
     else
         downloader.SetConfigCheck(nullptr);
+    // The config is on its way while the manifests are read: a download worker pauses before its
+    // first take, and the manifests of many files take about as long to read. OnConfigReceived
+    // waits for them, so every report keeps its order.
+    downloader.StartConfigDownload();
+    LoadLocalResourceInfo();
+    LoadLauncherInfo();
     TraceLine("初始化cdn资源信息");
     Report(CdnCheckBegin);
-    downloader.StartConfigDownload();
+    {
+        std::lock_guard<std::mutex> guard(manifestsLock_);
+        manifestsRead_ = true;
+    }
+    manifestsReadChanged_.notify_all();
 }
 
 void CResourceManager::LoadManifestInto(const std::string& path, ResoureConfigMap& map, const char* failurePrefix) {
@@ -199,6 +210,10 @@ std::string CResourceManager::GetConfigRefusal() {
 }
 
 void CResourceManager::OnConfigReceived(CDNDownloadState state, RecordTexts&& texts, ResoureConfigList cdnList) {
+    {
+        std::unique_lock<std::mutex> guard(manifestsLock_);
+        manifestsReadChanged_.wait(guard, [this] { return manifestsRead_; });
+    }
     {
         std::lock_guard<std::mutex> guard(lock_);
         texts_.Adopt(std::move(texts));

@@ -9,6 +9,7 @@
 #include "resources/ResoureConfigInfo.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -127,6 +128,11 @@ private:
     ArrivalRecord arrivals_;     // open during a resource run
     std::mutex callbackLock_;
     ProgressCallback progressCallback_;
+    // Whether Init has read the local manifests (and reported so): the config it started fetching
+    // first is acted upon only then. A leaf lock.
+    std::mutex manifestsLock_;
+    std::condition_variable manifestsReadChanged_;
+    bool manifestsRead_ = false;
 
     // The texts every record of the maps and the plan points into: the manifests read at Init, the
     // config, the arrivals folded in. Kept until the next Init.

@@ -134,6 +134,28 @@ TEST_F(CResourceManagerTest, NothingNewEndsWithoutSizeNotice) {
     EXPECT_NE(requests[0].target.find("/cdn/config/v1.txt?r=20"), std::string::npos) << requests[0].target;
 }
 
+TEST_F(CResourceManagerTest, AConfigArrivingWhileVersionTxtIsReadIsComparedWithAllOfIt) {
+    PublishVersion({{"a.dat", "alpha"}});
+    WriteFileBytes(root_ + "game/a.dat", "alpha");
+    // Long enough that the config, asked for before the read starts, arrives during it; the other
+    // names have no file and are not on the CDN.
+    std::string version = "a.dat=" + Md5LowerHex("alpha") + "\r\n";
+    for (int i = 0; i < 50000; ++i)
+        version += "pad\\" + std::to_string(100000 + i) + ".dat=1\r\n";
+    WriteFileBytes(root_ + "version.txt", version);
+    CResourceManager& manager = CResourceManager::GetInstance();
+    auto forward = events.Callback();
+    manager.SetProgressCallback([&](ResourceManagerProgressState state, const ResourceManagerProgressInfoBase* info) {
+        if (state == LocalCheckBegin) {
+            EXPECT_TRUE(server.WaitForRequests(1));
+        }
+        forward(state, info);
+    });
+    manager.Init(root_, root_, server.Url("/cdn/config/v1.txt"));
+    EXPECT_EQ(Drive(), Opening({CdnCheckEnd, ResourceUpdateDone}));
+    EXPECT_EQ(RequestsTo("/cdn/v1/kx_game.kxpkg"), 0u);
+}
+
 TEST_F(CResourceManagerTest, SizeNoticeCarriesTheTotalAndNothingIsFetchedBeforeTheGoAhead) {
     server.Serve("/cdn/config/v1.txt", Route("a.dat=x=v1=0=600=game\r\nTolmqrvo=y=v1=600=400=Launcher\r\n"));
     Start();
