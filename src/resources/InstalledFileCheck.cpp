@@ -18,13 +18,31 @@ std::vector<FileVerdict> CheckInstalledFiles(const std::vector<FileToCheck>& fil
     FileCheckCounts progress;
     progress.fileCount = static_cast<int>(files.size());
     // A file that is not there is damaged without being read; the others' sizes are the total
-    // the progress runs up to.
+    // the progress runs up to. With many small files the sizes cost a good part of the whole
+    // check, so they are taken on as many threads as the hashing, the calling thread among them.
+    std::vector<std::int64_t> sizes(files.size());
+    {
+        constexpr std::size_t kSizesPerTake = 256;  // a stretch of its own for each thread to fill
+        std::atomic<std::size_t> nextSize{0};
+        auto measure = [&] {
+            for (std::size_t first; (first = nextSize.fetch_add(kSizesPerTake)) < files.size();) {
+                for (std::size_t i = first; i < std::min(first + kSizesPerTake, files.size()); ++i)
+                    sizes[i] = platform::FileSize(files[i].path);
+            }
+        };
+        std::vector<std::thread> measuring;
+        for (unsigned i = 1; i < threads && i < files.size(); ++i)
+            measuring.emplace_back(measure);
+        measure();
+        for (std::thread& thread : measuring)
+            thread.join();
+    }
     std::vector<FileVerdict> verdicts(files.size(), FileVerdict::Unchecked);
     std::vector<std::size_t> damaged;
     std::vector<std::size_t> present;
     present.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::int64_t size = platform::FileSize(files[i].path);
+        std::int64_t size = sizes[i];
         if (size < 0) {
             verdicts[i] = FileVerdict::Damaged;
             damaged.push_back(i);

@@ -55,6 +55,36 @@ TEST(InstalledFileCheckTest, IntactDamagedTruncatedAndMissingFilesOnOneAndTwoThr
     }
 }
 
+TEST(InstalledFileCheckTest, ManyFilesMeasuredAndHashedOnOneAndTwoThreads) {
+    // More files than the threads take sizes for at once, missing ones in different stretches: each
+    // verdict and the total must still belong to its own file.
+    testsupport::TempFolder folder;
+    std::vector<FileToCheck> files;
+    std::vector<FileVerdict> expected;
+    std::int64_t total = 0;
+    for (int i = 0; i < 700; ++i) {
+        std::string name = folder.path() + "f" + std::to_string(i);
+        std::string content(static_cast<std::size_t>(i % 13 + 1), static_cast<char>('a' + i % 26));
+        bool missing = i == 3 || i == 300 || i == 699;
+        if (!missing) {
+            ASSERT_TRUE(platform::WriteWholeFile(name, content));
+            total += static_cast<std::int64_t>(content.size());
+        }
+        files.push_back({name, Md5HexOfText(content)});
+        expected.push_back(missing ? FileVerdict::Damaged : FileVerdict::Intact);
+    }
+    for (unsigned threads : {1u, 2u}) {
+        FileCheckCounts last;
+        std::vector<FileVerdict> verdicts =
+            CheckInstalledFiles(files, threads, std::chrono::milliseconds(5),
+                                [&](const FileCheckCounts& counts, const std::vector<std::size_t>&) { last = counts; });
+        EXPECT_EQ(verdicts, expected) << threads;
+        EXPECT_EQ(last.totalBytes, total) << threads;
+        EXPECT_EQ(last.bytesHashed, total) << threads;
+        EXPECT_EQ(last.damaged, 3) << threads;
+    }
+}
+
 TEST(InstalledFileCheckTest, AStopEndsTheThreadsWithinAReadStepAndLeavesWhatTheyHadNotFinishedUnchecked) {
     testsupport::TempFolder folder;
     // A sparse file of 8 GiB: reading it all would take the threads many seconds.
