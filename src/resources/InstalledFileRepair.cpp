@@ -8,6 +8,7 @@
 #include "resources/ManifestFormat.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <thread>
 #include <unordered_set>
@@ -115,6 +116,10 @@ void InstalledFileRepair::SaveForgottenIfDue() {
 int InstalledFileRepair::AdoptIntact(const std::vector<FileVerdict>& verdicts) {
     int damaged = 0;
     std::lock_guard<std::mutex> guard(state_.lock);
+    // A config in name order (as tolm-pack writes it) names the files in their map's order: the
+    // line after the one taken last is tried before the map is searched.
+    const ResoureConfigMap* lastMap = nullptr;
+    ResoureConfigMap::iterator next;
     for (std::size_t i = 0; i < checked_.size(); ++i) {
         // A file the stopped check did not finish keeps whatever line it had.
         if (verdicts[i] != FileVerdict::Intact) {
@@ -124,11 +129,14 @@ int InstalledFileRepair::AdoptIntact(const std::vector<FileVerdict>& verdicts) {
         // What is on disk is what the config lists, whatever the manifest said.
         const ResoureConfigInfo& record = *checked_[i].record;
         ResoureConfigMap& map = MapOf(checked_[i].kind);
-        auto existing = map.find(record.name);
+        auto existing =
+            &map == lastMap && next != map.end() && next->first == record.name ? next : map.find(record.name);
         if (existing == map.end())
-            map.emplace(record.name, record);
+            existing = map.emplace(record.name, record).first;
         else
             existing->second.md5 = record.md5;
+        lastMap = &map;
+        next = std::next(existing);
     }
     state_.counts.checked = static_cast<int>(checked_.size());
     state_.counts.damaged = damaged;
