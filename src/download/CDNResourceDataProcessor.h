@@ -42,7 +42,7 @@
 class CDNResourceDataProcessor : public DownloadDataProcessor {
 public:
     using ProgressCallback = std::function<void(std::int64_t growth)>;
-    // Where a checked file is on its way, told on the worker thread.
+    // Where a checked file is on its way, told on the thread that writes or places it.
     enum class Placement {
         Checked,    // deferred placement: checked and staged, waiting for Place()
         Placing,    // about to be renamed over its target; stagedPath() names the staged file
@@ -71,8 +71,8 @@ public:
     // A checked file with a target waits for Place() instead of being renamed at once.
     void SetDeferredPlacement(bool deferred) { deferred_ = deferred; }
     // Renames a checked file over its target (told Placing, then Placed or NotPlaced). False when
-    // the rename failed; the staged file is then gone. Worker thread, between attempts or after
-    // the last; not during one.
+    // the rename failed; the staged file is then gone. Between attempts, or on any one thread
+    // once its segment is over; not during an attempt.
     bool Place();
     // Keeps checkpoints in `folder` (ending with a separator) every `interval` bytes of the range,
     // or every ten seconds once a sixteenth of that has come. Bind after construction.

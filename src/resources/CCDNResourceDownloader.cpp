@@ -41,6 +41,9 @@ constexpr std::uint64_t kCheckpointInterval = 16 * 1024 * 1024;
 
 }  // namespace
 
+CCDNResourceDownloader::CCDNResourceDownloader()
+    : placer_([this](BatchPlacer::Batch& files) { return PlaceBatch(files); }, kBatchFiles, kBatchBytes) {}
+
 CCDNResourceDownloader& CCDNResourceDownloader::GetInstance() {
     // Never destroyed: worker threads may still call in while the process ends.
     static CCDNResourceDownloader* instance = new CCDNResourceDownloader();
@@ -291,15 +294,7 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
     return InsertProcessor(task, std::move(processor)) ? raw : nullptr;
 }
 
-void CCDNResourceDownloader::PlaceBatch() {
-    std::vector<std::unique_ptr<CDNResourceDataProcessor>> files;
-    {
-        std::lock_guard<std::mutex> guard(batchLock_);
-        files.swap(batch_);
-        batchBytes_ = 0;
-    }
-    if (files.empty())
-        return;
+std::size_t CCDNResourceDownloader::PlaceBatch(BatchPlacer::Batch& files) {
     std::vector<std::string> stagedPaths;
     std::vector<StagedFile> staged;
     stagedPaths.reserve(files.size());
@@ -314,13 +309,14 @@ void CCDNResourceDownloader::PlaceBatch() {
     if (!platform::SyncFileSystem(stagingFolder_, stagedPaths) ||
         (placingCallback_ && !placingCallback_(staged, true))) {
         TraceLine("暂存文件无法同步到磁盘\t" + std::to_string(files.size()));
-        failures_ += static_cast<int>(files.size());
-        return;
+        return files.size();
     }
+    std::size_t failed = 0;
     for (const auto& file : files) {
         if (!file->Place())
-            ++failures_;
+            ++failed;
     }
+    return failed;
 }
 
 void CCDNResourceDownloader::OnTaskResult(const DownloadTaskResultInfo& result) {
@@ -342,18 +338,9 @@ void CCDNResourceDownloader::OnTaskResult(const DownloadTaskResultInfo& result) 
         // processor is still here: map keys are unique per run and this one is removed now.
         processors_.erase(found);
     }
-    if (!waiting)
-        return;
-    bool full = false;
-    {
-        std::lock_guard<std::mutex> guard(batchLock_);
-        batchBytes_ += waiting->task().length;
-        batch_.push_back(std::move(waiting));
-        full = batch_.size() >= kBatchFiles || batchBytes_ >= kBatchBytes;
-    }
-    // Outside the map lock: the sync takes a while, and the other workers go on meanwhile.
-    if (full)
-        PlaceBatch();
+    // Outside the map lock: handing over a full batch may wait for the placer.
+    if (waiting)
+        placer_.Add(std::move(waiting));
 }
 
 void CCDNResourceDownloader::ConfigFinished(const DownloadTaskResultInfo& result, DownloadDataProcessor& processor) {
@@ -425,7 +412,7 @@ void CCDNResourceDownloader::OnAllTasksFinished() {
     if (kind == DownloadKindConfig)
         return;
     // Every worker has ended: the files still waiting are placed before the run's outcome counts.
-    PlaceBatch();
+    failures_ += static_cast<int>(placer_.Drain());
     bool succeeded = failures_.load() == 0 && finished_.load() == queued_.load();
     if (!succeeded && kind == DownloadKindLauncher && journal_)
         journal_->Delete();

@@ -3,6 +3,7 @@
 #include "download/CDNResourceDataProcessor.h"
 #include "download/DownloadTimings.h"
 #include "download/DownloaderTaskProcessor.h"
+#include "resources/BatchPlacer.h"
 #include "resources/LauncherJournal.h"
 #include "resources/RecordTexts.h"
 #include "resources/ResourceCompareResultInfo.h"
@@ -35,10 +36,12 @@ enum DownloadKind : int { DownloadKindConfig = 1, DownloadKindResource = 2, Down
 //
 // Threads: configuration and the two Start operations on the caller's thread (the UI thread, or
 // the worker that delivered the config); GetProcessor, OnTaskResult, OnAllTasksFinished and the
-// byte count on worker threads. Locks, outermost first: the processor-map lock (covers insertion
-// and the whole of OnTaskResult, so results are handled one at a time), then the byte lock; the
-// dispatcher's lock and the resource manager's lock may be taken inside the map lock, never the
-// other way round. OnAllTasksFinished runs under the dispatcher's lock and takes none of these.
+// byte count on worker threads; the placing of checked game files (PlaceBatch, with the placing
+// and file-done callbacks) on the placer's thread. Locks, outermost first: the processor-map lock
+// (covers insertion and the whole of OnTaskResult, so results are handled one at a time), then
+// the byte lock; the dispatcher's lock and the resource manager's lock may be taken inside the map
+// lock, never the other way round. OnAllTasksFinished runs under the dispatcher's lock, takes none
+// of these and waits for the placer, whose thread takes only the resource manager's lock.
 //
 // A process-wide singleton, made on first use and never destroyed.
 class CCDNResourceDownloader final : public DownloaderTaskProcessor {
@@ -117,7 +120,7 @@ public:
     void OnAllTasksFinished() override;
 
 private:
-    CCDNResourceDownloader() = default;
+    CCDNResourceDownloader();
     ~CCDNResourceDownloader() = default;
 
     void ConfigFinished(const DownloadTaskResultInfo& result, DownloadDataProcessor& processor);
@@ -127,10 +130,10 @@ private:
     void OnBytesWritten(std::int64_t growth);
     // The folders of a run's files, made once (real folders: a link in the way is removed).
     void MakeFoldersAhead(const ResourceCompareList& list, DownloadKind kind);
-    // The checked game files collected so far: their content on the disk with one sync of the
-    // file system, then written down (the placing callback), then each renamed over its target.
-    // Any worker thread, outside the map lock; the batch is left empty.
-    void PlaceBatch();
+    // Checked game files: their content on the disk with one sync of the file system, then written
+    // down (the placing callback), then each renamed over its target. On the placer's thread;
+    // returns the files that failed.
+    std::size_t PlaceBatch(BatchPlacer::Batch& files);
     // Inserts under the map lock; false (with the trace line) when the name is taken.
     bool InsertProcessor(const DownloadTaskInfo& task, std::unique_ptr<DownloadDataProcessor> processor);
     // The staging folder's folder of parts a later run may go on with.
@@ -183,9 +186,7 @@ private:
     // outlive the run that made it).
     std::shared_ptr<FreeSpaceFloor> floor_;
 
-    // Checked game files whose segments have ended, waiting to be placed together. The lock is a
-    // leaf: held only to add a file or to take the whole batch.
-    std::mutex batchLock_;
-    std::vector<std::unique_ptr<CDNResourceDataProcessor>> batch_;
-    std::int64_t batchBytes_ = 0;
+    // Checked game files whose segments have ended, placed a batch at a time while the workers go
+    // on; drained by the last worker of a run.
+    BatchPlacer placer_;
 };
