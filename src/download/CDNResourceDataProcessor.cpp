@@ -186,9 +186,7 @@ bool CDNResourceDataProcessor::Complete() {
     bool whole = gunzip_.End(sink_);
     if (whole && !file_.IsOpen())
         whole = OpenStaged(pending_) && WriteOut(pending_.data(), pending_.size());
-    // Its writing to the disk starts now: the sync that comes before the file is placed then finds
-    // little left to write.
-    whole = file_.CloseStartingWriteback() && whole;
+    whole = file_.Close() && whole;
     if (!whole && floor_ && file_.OutOfSpace())
         floor_->MarkFull();
     if (!whole) {

@@ -22,10 +22,6 @@ std::int64_t ReadDescriptor(int fd, void* data, std::size_t size);
 bool CloseDescriptor(int fd);
 // Waits until the file's content is on the disk (fdatasync, FlushFileBuffers).
 bool SyncDescriptor(int fd);
-// Has the system begin writing the content of the closed file at `path` to the disk without
-// waiting for it, where it can (Linux, on a thread of its own); a later sync of the file system
-// then finds little left to write.
-void StartWriteback(const std::string& path);
 // Whether an errno value of a failed open or write says the file system is full.
 bool IsOutOfSpace(int error);
 

@@ -88,14 +88,6 @@ bool File::Sync() {
     return Flush() && backend::SyncDescriptor(fd_);
 }
 
-bool File::CloseStartingWriteback() {
-    std::string path = path_;
-    bool ok = Close();
-    if (ok)
-        backend::StartWriteback(path);
-    return ok;
-}
-
 std::int64_t File::Read(void* data, std::size_t size) {
     if (fd_ < 0 || writing_)
         return -1;

@@ -40,9 +40,6 @@ public:
     bool Flush();
     // Flushes and waits until the content is on the disk (it then survives a power cut).
     bool Sync();
-    // Flushes, closes, and has the content's writing to the disk begin in the background (Linux;
-    // elsewhere only closes), so that a later sync of the file system finds little left to write.
-    bool CloseStartingWriteback();
     // A write (or the open) failed because the file system is full.
     bool OutOfSpace() const { return outOfSpace_; }
     // Flushes, applies the file-mode rule to a written file and closes; false when a write failed.

@@ -32,18 +32,14 @@ void BatchPlacer::Add(std::unique_ptr<CDNResourceDataProcessor> file) {
     Batch here;
     {
         std::unique_lock<std::mutex> guard(lock_);
+        if (StartThread()) {
+            changed_.wait(guard, [this] { return !Full(); });
+        } else if (Full()) {
+            here.swap(collecting_);
+            collectingBytes_ = 0;
+        }
         collectingBytes_ += file->task().length;
         collecting_.push_back(std::move(file));
-        if (collecting_.size() < batchFiles_ && collectingBytes_ < batchBytes_)
-            return;
-        if (StartThread()) {
-            changed_.wait(guard, [this] { return full_.empty(); });
-            full_.push_back(std::move(collecting_));
-        } else {
-            here = std::move(collecting_);
-        }
-        collecting_ = Batch();
-        collectingBytes_ = 0;
     }
     changed_.notify_all();
     PlaceHere(here);
@@ -52,21 +48,14 @@ void BatchPlacer::Add(std::unique_ptr<CDNResourceDataProcessor> file) {
 std::size_t BatchPlacer::Drain() {
     Batch here;
     std::unique_lock<std::mutex> guard(lock_);
-    if (!collecting_.empty()) {
-        if (StartThread())
-            full_.push_back(std::move(collecting_));
-        else
-            here = std::move(collecting_);
-        collecting_ = Batch();
+    if (!thread_.joinable()) {
+        here.swap(collecting_);
         collectingBytes_ = 0;
-    }
-    if (!here.empty()) {
         guard.unlock();
         PlaceHere(here);
         guard.lock();
     }
-    changed_.notify_all();
-    changed_.wait(guard, [this] { return full_.empty() && !placing_; });
+    changed_.wait(guard, [this] { return collecting_.empty() && !placing_; });
     return std::exchange(failed_, 0);
 }
 
@@ -82,14 +71,15 @@ void BatchPlacer::PlaceHere(Batch& files) {
 void BatchPlacer::Run() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-        changed_.wait(guard, [this] { return closing_ || !full_.empty(); });
-        if (full_.empty())
+        changed_.wait(guard, [this] { return closing_ || !collecting_.empty(); });
+        if (collecting_.empty())
             return;
-        Batch files = std::move(full_.front());
-        full_.pop_front();
+        Batch files;
+        files.swap(collecting_);
+        collectingBytes_ = 0;
         placing_ = true;
         guard.unlock();
-        changed_.notify_all();  // a worker waiting to hand over the next batch
+        changed_.notify_all();  // workers waiting for room
         PlaceHere(files);
         guard.lock();
         placing_ = false;

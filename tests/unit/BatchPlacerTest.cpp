@@ -26,63 +26,85 @@ std::vector<std::string> Names(const BatchPlacer::Batch& files) {
     return names;
 }
 
-TEST(BatchPlacerTest, BatchesCloseAtTheirFileOrByteCountAndArePlacedInOrderOffTheAddingThread) {
+TEST(BatchPlacerTest, EveryFileIsPlacedOnceInOrderOffTheAddingThreadAndItsFailuresCountedOnce) {
     std::mutex lock;
-    std::vector<std::vector<std::string>> placed;
+    std::vector<std::vector<std::string>> batches;
     std::vector<std::thread::id> threads;
     BatchPlacer placer(
         [&](BatchPlacer::Batch& files) {
             std::lock_guard<std::mutex> guard(lock);
-            placed.push_back(Names(files));
+            batches.push_back(Names(files));
             threads.push_back(std::this_thread::get_id());
-            return files.size() == 2 ? std::size_t(1) : std::size_t(0);
+            std::size_t failed = 0;
+            for (const std::string& name : batches.back())
+                failed += name.back() == '7' ? 1 : 0;
+            return failed;
         },
-        3, 100);
-    placer.Add(File("a"));
-    placer.Add(File("b"));
-    placer.Add(File("c"));  // three files
-    placer.Add(File("d"));
-    placer.Add(File("e", 150));  // past the bytes
-    placer.Add(File("f"));
-    EXPECT_EQ(placer.Drain(), 1u) << "the failures of every batch, counted once";
+        4, 1 << 20);
+    std::vector<std::string> added;
+    for (int run = 0; run < 2; ++run) {
+        for (int i = 0; i < 50; ++i) {
+            added.push_back(std::to_string(run) + "-" + std::to_string(i));
+            placer.Add(File(added.back()));
+        }
+        EXPECT_EQ(placer.Drain(), 5u) << "run " << run;
+    }
     EXPECT_EQ(placer.Drain(), 0u);
-    const std::vector<std::vector<std::string>> expected = {{"a", "b", "c"}, {"d", "e"}, {"f"}};
-    EXPECT_EQ(placed, expected);
+    std::vector<std::string> placed;
+    for (const auto& batch : batches) {
+        EXPECT_LE(batch.size(), 4u);
+        placed.insert(placed.end(), batch.begin(), batch.end());
+    }
+    EXPECT_EQ(placed, added);
     for (std::thread::id id : threads)
         EXPECT_NE(id, std::this_thread::get_id());
 }
 
-TEST(BatchPlacerTest, AWorkerGoesOnWhileABatchIsPlacedAndWaitsOnlyWhenAnotherOneWaits) {
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
-    std::vector<std::string> placed;
-    BatchPlacer placer(
-        [&](BatchPlacer::Batch& files) {
+TEST(BatchPlacerTest, AWorkerGoesOnWhileABatchIsPlacedAndWaitsOnlyWhenTheNextOneIsFull) {
+    const struct {
+        const char* why;
+        std::vector<std::uint32_t> lengths;  // of the files that fill the next batch
+    } cases[] = {
+        {"three files", {10, 10, 10}},
+        {"a hundred bytes", {10, 95}},
+    };
+    for (const auto& c : cases) {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false;
+        std::vector<std::vector<std::string>> batches;
+        BatchPlacer placer(
+            [&](BatchPlacer::Batch& files) {
+                std::unique_lock<std::mutex> guard(lock);
+                batches.push_back(Names(files));
+                changed.notify_all();
+                changed.wait(guard, [&] { return open; });  // a disk that does not answer yet
+                return std::size_t(0);
+            },
+            3, 100);
+        placer.Add(File("first"));
+        {
             std::unique_lock<std::mutex> guard(lock);
-            opened.wait(guard, [&] { return open; });  // a disk that does not answer yet
-            placed.push_back(files.front()->task().name);
-            return std::size_t(0);
-        },
-        1, 1 << 20);
-    auto adding = std::async(std::launch::async, [&] {
-        placer.Add(File("placing"));
-        placer.Add(File("waiting"));
-    });
-    ASSERT_EQ(adding.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-        << "handing over a batch must not wait for the one being placed";
-    auto third = std::async(std::launch::async, [&] { placer.Add(File("third")); });
-    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
-        << "with one batch placed and one waiting, the next one waits for room";
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        open = true;
+            changed.wait(guard, [&] { return !batches.empty(); });
+        }
+        std::vector<std::string> next;
+        for (std::uint32_t length : c.lengths) {
+            next.push_back("next" + std::to_string(next.size()));
+            placer.Add(File(next.back(), length));  // does not wait for the sync of "first"
+        }
+        auto last = std::async(std::launch::async, [&] { placer.Add(File("last")); });
+        EXPECT_EQ(last.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+            << c.why << ": a full batch waits for the placer";
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            open = true;
+        }
+        changed.notify_all();
+        last.get();
+        EXPECT_EQ(placer.Drain(), 0u);
+        const std::vector<std::vector<std::string>> expected = {{"first"}, next, {"last"}};
+        EXPECT_EQ(batches, expected) << c.why;
     }
-    opened.notify_all();
-    third.get();
-    EXPECT_EQ(placer.Drain(), 0u);
-    const std::vector<std::string> expected = {"placing", "waiting", "third"};
-    EXPECT_EQ(placed, expected);
 }
 
 }  // namespace

@@ -4,12 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 // File's descriptors (platform/File.cpp): open(2) and friends, retried on EINTR.
 namespace platform::backend {
@@ -71,68 +66,6 @@ bool CloseDescriptor(int fd) {
 
 bool SyncDescriptor(int fd) {
     return ::fdatasync(fd) == 0;
-}
-
-namespace {
-
-// Starting a file's writeback blocks while the device's queue is full, for as long as the disk
-// needs: one thread of its own does it, so that the workers go on fetching meanwhile.
-class WritebackStarter {
-public:
-    static WritebackStarter& Instance() {
-        static auto* instance = new WritebackStarter();  // never destroyed: its thread runs to the end
-        return *instance;
-    }
-
-    void Add(const std::string& path) {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            // Beyond this the disk is far behind; the file system's sync writes the rest.
-            if (queue_.size() >= kMostWaiting)
-                return;
-            queue_.push_back(path);
-        }
-        wake_.notify_one();
-    }
-
-private:
-    static constexpr std::size_t kMostWaiting = 4096;
-
-    WritebackStarter() {
-        try {
-            std::thread([this] { Run(); }).detach();
-        } catch (const std::system_error&) {
-            // Without the thread nothing is started early; the sync writes everything.
-        }
-    }
-
-    void Run() {
-        for (;;) {
-            std::string path;
-            {
-                std::unique_lock<std::mutex> guard(lock_);
-                wake_.wait(guard, [this] { return !queue_.empty(); });
-                path = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            // Gone already (placed under its target name): the sync covers it.
-            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            if (fd >= 0) {
-                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-                ::close(fd);
-            }
-        }
-    }
-
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::string> queue_;
-};
-
-}  // namespace
-
-void StartWriteback(const std::string& path) {
-    WritebackStarter::Instance().Add(path);
 }
 
 bool IsOutOfSpace(int error) {

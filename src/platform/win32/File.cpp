@@ -68,10 +68,6 @@ bool SyncDescriptor(int fd) {
     return ::_commit(fd) == 0;  // FlushFileBuffers on the descriptor's handle
 }
 
-void StartWriteback(const std::string&) {
-    // Windows has no call that starts the writing without waiting for it.
-}
-
 bool IsOutOfSpace(int error) {
     return error == ENOSPC;  // the C runtime's name for ERROR_DISK_FULL and ERROR_HANDLE_DISK_FULL
 }
