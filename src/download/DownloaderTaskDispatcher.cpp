@@ -24,7 +24,8 @@ SegmentDownloadTaskInfo SegmentOf(DownloadTaskInfo&& task) {
 }
 
 bool CanExtend(const SegmentDownloadTaskInfo& segment, const DownloadTaskInfo& task) {
-    if (segment.length >= DownloaderTaskDispatcher::kSegmentMergeLimit || task.resumesPart)
+    if (segment.length >= DownloaderTaskDispatcher::kSegmentMergeLimit ||
+        segment.tasks.size() >= DownloaderTaskDispatcher::kSegmentMergeFiles || task.resumesPart)
         return false;
     // A whole-body task never joins a ranged one, and a length that no longer fits 32 bits ends
     // the segment instead of wrapping around.

@@ -33,8 +33,8 @@ class MirrorSet;
 //
 // Spreads many file downloads over at most maxThreads workers. AddTasks merges files that lie
 // back to back in the same remote package into range requests (segments) of about
-// kSegmentMergeLimit, queues them, and tops the workers up; each worker takes segments until the
-// queue is empty and reports one result per file to the owner. Workers are pooled for later runs.
+// kSegmentMergeLimit (at most kSegmentMergeFiles files), queues them, and tops the workers up; each worker takes
+// segments until the queue is empty and reports one result per file to the owner. Workers are pooled for later runs.
 //
 // Threads: AddTasks, Stop and ClearPending from any thread (also from the owner's callbacks on a
 // worker thread); the owner's callbacks on worker threads. One recursive lock guards the queue
@@ -47,6 +47,10 @@ public:
     // A segment grows while below this (its last task may take it past): few requests for many
     // small files, little to fetch again when an attempt fails.
     static constexpr std::uint32_t kSegmentMergeLimit = 10 * 1024 * 1024;
+    // Nor does it grow past this many files: each file of a segment being fetched holds its
+    // processor (about a kilobyte) until the segment ends, and 10 MiB of small files are tens of
+    // thousands.
+    static constexpr std::size_t kSegmentMergeFiles = 1024;
 
     DownloaderTaskDispatcher(DownloaderTaskProcessor* owner, int maxThreads);
     ~DownloaderTaskDispatcher();

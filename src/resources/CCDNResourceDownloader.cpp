@@ -28,9 +28,10 @@ constexpr std::size_t kConfigBodyLimit = 256 * 1024 * 1024;
 // A report per 1,024-byte write would wake the window (or tolm-update's loop) a quarter million
 // times for 250 MB; twenty a second are plenty to follow a download.
 constexpr std::chrono::milliseconds kProgressInterval(50);
-// Checked game files wait, staged, until this many (or this many bytes of them) are collected,
-// or the run ends: one sync of the file system then serves them all. A kill loses at most these
-// (they are fetched again).
+// Checked game files wait, staged, while the placer syncs the batch before them: one sync of the
+// file system then serves all that gathered, at most this many (or this many bytes of them;
+// workers wait beyond). A kill loses at most these and the batch being placed (they are fetched
+// again).
 constexpr std::size_t kBatchFiles = 2048;
 constexpr std::int64_t kBatchBytes = std::int64_t(128) << 20;
 // Game files whose range is at least this long keep checkpoints while they are written, every

@@ -77,6 +77,13 @@ TEST(DownloaderTaskDispatcherMergeTest, SegmentsGrowWhileBelowTenMebibytes) {
     const std::uint32_t limit = DownloaderTaskDispatcher::kSegmentMergeLimit;
     EXPECT_EQ(Merge({Task("a", 0, limit - 1), Task("a", limit - 1, 1), Task("a", limit, 1)}),
               (std::vector<Shape>{{"a", 0, limit, 2}, {"a", limit, 1, 1}}));
+    // However small the files, a segment holds at most so many.
+    const std::size_t files = DownloaderTaskDispatcher::kSegmentMergeFiles;
+    std::vector<DownloadTaskInfo> small;
+    for (std::size_t i = 0; i <= files; ++i)
+        small.push_back(Task("a", static_cast<std::int64_t>(i), 1));
+    EXPECT_EQ(Merge(small), (std::vector<Shape>{{"a", 0, static_cast<std::uint32_t>(files), files},
+                                                {"a", static_cast<std::int64_t>(files), 1, 1}}));
 }
 
 TEST(DownloaderTaskDispatcherMergeTest, DifferentUrlsOrBodiesAreNeverMerged) {
