@@ -1,43 +1,11 @@
 #include "download/DownloaderTaskDispatcher.h"
 
-#include "base/OrdinalLess.h"
 #include "base/Trace.h"
 #include "download/DownloaderTask.h"
 #include "download/DownloaderTaskProcessor.h"
 
-#include <algorithm>
-#include <limits>
-#include <map>
 #include <string>
 #include <utility>
-
-namespace {
-
-SegmentDownloadTaskInfo SegmentOf(DownloadTaskInfo&& task) {
-    SegmentDownloadTaskInfo segment;
-    segment.url = task.url;
-    segment.postData = task.postData;
-    segment.offset = task.offset;
-    segment.length = task.length;
-    segment.tasks.push_back(std::move(task));
-    return segment;
-}
-
-bool CanExtend(const SegmentDownloadTaskInfo& segment, const DownloadTaskInfo& task) {
-    if (segment.length >= DownloaderTaskDispatcher::kSegmentMergeLimit ||
-        segment.tasks.size() >= DownloaderTaskDispatcher::kSegmentMergeFiles || task.resumesPart)
-        return false;
-    // A whole-body task never joins a ranged one, and a length that no longer fits 32 bits ends
-    // the segment instead of wrapping around.
-    if ((segment.offset < 0) != (task.offset < 0) ||
-        segment.length > std::numeric_limits<std::uint32_t>::max() - task.length)
-        return false;
-    // Tasks arrive sorted, so the distance fits an unsigned 64-bit value exactly.
-    std::uint64_t distance = static_cast<std::uint64_t>(task.offset) - static_cast<std::uint64_t>(segment.offset);
-    return distance == segment.length;
-}
-
-}  // namespace
 
 DownloaderTaskDispatcher::DownloaderTaskDispatcher(DownloaderTaskProcessor* owner, int maxThreads)
     : owner_(owner), maxThreads_(maxThreads) {}
@@ -61,44 +29,14 @@ void DownloaderTaskDispatcher::SetTimings(const DownloadTimings& timings) {
     timings_ = timings;
 }
 
-std::vector<SegmentDownloadTaskInfo> DownloaderTaskDispatcher::MergeIntoSegments(std::vector<DownloadTaskInfo> tasks) {
-    std::sort(tasks.begin(), tasks.end(),
-              [](const DownloadTaskInfo& a, const DownloadTaskInfo& b) { return a.offset < b.offset; });
-    std::map<std::string, std::vector<SegmentDownloadTaskInfo>, OrdinalLess> groups;
-    // Neighbours in offset order are mostly of one package: its group is looked up again only when
-    // the package changes.
-    std::vector<SegmentDownloadTaskInfo>* group = nullptr;
-    std::string url, postData;
-    for (DownloadTaskInfo& task : tasks) {
-        if (!group || task.url != url || task.postData != postData) {
-            url = task.url;
-            postData = task.postData;
-            group = &groups[url + "?" + postData];
-        }
-        if (!group->empty() && CanExtend(group->back(), task)) {
-            group->back().length += task.length;
-            group->back().tasks.push_back(std::move(task));
-        } else {
-            group->push_back(SegmentOf(std::move(task)));
-        }
-    }
-    std::vector<SegmentDownloadTaskInfo> segments;
-    for (auto& [key, segmentsOfKey] : groups) {
-        for (SegmentDownloadTaskInfo& segment : segmentsOfKey)
-            segments.push_back(std::move(segment));
-    }
-    return segments;
-}
-
 int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo> tasks, const std::shared_ptr<MirrorSet>& mirrors) {
-    std::vector<SegmentDownloadTaskInfo> segments = MergeIntoSegments(std::move(tasks));
+    // Merged outside the lock: workers of an earlier call may be taking segments meanwhile.
+    SegmentQueue added;
+    added.Add(std::move(tasks), mirrors);
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         stopped_ = false;
-        for (SegmentDownloadTaskInfo& segment : segments) {
-            segment.mirrors = mirrors;
-            pending_.push_back(std::move(segment));
-        }
+        pending_.Append(std::move(added));
     }
     Dispatch();
     return 1;
@@ -106,7 +44,7 @@ int DownloaderTaskDispatcher::AddTasks(std::vector<DownloadTaskInfo> tasks, cons
 
 void DownloaderTaskDispatcher::ClearPending() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    pending_.clear();
+    pending_.Clear();
 }
 
 void DownloaderTaskDispatcher::Stop() {
@@ -128,7 +66,7 @@ void DownloaderTaskDispatcher::WaitUntilIdle() {
 
 std::size_t DownloaderTaskDispatcher::PendingSegmentCount() const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return pending_.size();
+    return pending_.Size();
 }
 
 void DownloaderTaskDispatcher::Dispatch() {
@@ -141,8 +79,8 @@ void DownloaderTaskDispatcher::Dispatch() {
         return;
     }
     TraceLine("开始建立下载任务，剩余可用线程\t" + std::to_string(free));
-    if (static_cast<long>(pending_.size()) < free) {
-        free = static_cast<long>(pending_.size());
+    if (static_cast<long>(pending_.Size()) < free) {
+        free = static_cast<long>(pending_.Size());
         TraceLine("检测到只需要使用线程数\t" + std::to_string(free));
     }
     for (long i = 0; i < free; ++i) {
@@ -177,18 +115,14 @@ DownloaderTask* DownloaderTaskDispatcher::MakeWorker() {
 
 int DownloaderTaskDispatcher::TakeSegment(SegmentDownloadTaskInfo* segment) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (pending_.empty())
-        return 0;
-    *segment = std::move(pending_.front());
-    pending_.pop_front();
-    return 1;
+    return pending_.Take(segment) ? 1 : 0;
 }
 
 void DownloaderTaskDispatcher::OnWorkerExit(DownloaderTask* worker) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     // Segments queued after this worker found the queue empty, while it still counted as active,
     // would otherwise wait for the next AddTasks: the worker serves them itself.
-    if (!closing_ && !stopped_ && !pending_.empty() && worker->Start())
+    if (!closing_ && !stopped_ && !pending_.Empty() && worker->Start())
         return;
     for (auto it = active_.begin(); it != active_.end();) {
         if (*it == worker || (*it)->instanceId() == worker->instanceId()) {

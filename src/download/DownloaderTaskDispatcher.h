@@ -3,11 +3,11 @@
 #include "download/DownloadTaskInfo.h"
 #include "download/DownloadTimings.h"
 #include "download/SegmentDownloadTaskInfo.h"
+#include "download/SegmentQueue.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -32,9 +32,9 @@ class MirrorSet;
 // Lock order: the owner's locks, then the dispatcher's lock, then a worker's state lock.
 //
 // Spreads many file downloads over at most maxThreads workers. AddTasks merges files that lie
-// back to back in the same remote package into range requests (segments) of about
-// kSegmentMergeLimit (at most kSegmentMergeFiles files), queues them, and tops the workers up; each worker takes
-// segments until the queue is empty and reports one result per file to the owner. Workers are pooled for later runs.
+// back to back in the same remote package into range requests (segments, see SegmentQueue), queues
+// them, and tops the workers up; each worker takes segments until the queue is empty and reports
+// one result per file to the owner. Workers are pooled for later runs.
 //
 // Threads: AddTasks, Stop and ClearPending from any thread (also from the owner's callbacks on a
 // worker thread); the owner's callbacks on worker threads. One recursive lock guards the queue
@@ -44,14 +44,6 @@ class MirrorSet;
 // dispatcher for the whole process.
 class DownloaderTaskDispatcher {
 public:
-    // A segment grows while below this (its last task may take it past): few requests for many
-    // small files, little to fetch again when an attempt fails.
-    static constexpr std::uint32_t kSegmentMergeLimit = 10 * 1024 * 1024;
-    // Nor does it grow past this many files: each file of a segment being fetched holds its
-    // processor (about a kilobyte) until the segment ends, and 10 MiB of small files are tens of
-    // thousands.
-    static constexpr std::size_t kSegmentMergeFiles = 1024;
-
     DownloaderTaskDispatcher(DownloaderTaskProcessor* owner, int maxThreads);
     ~DownloaderTaskDispatcher();
     DownloaderTaskDispatcher(const DownloaderTaskDispatcher&) = delete;
@@ -75,11 +67,6 @@ public:
     void WaitUntilIdle();
     std::size_t PendingSegmentCount() const;
 
-    // Groups tasks by url and postData and merges contiguous ranges (the tasks move into their
-    // segments). Groups come in code-unit order of "url?postData", segments of a group in offset
-    // order.
-    static std::vector<SegmentDownloadTaskInfo> MergeIntoSegments(std::vector<DownloadTaskInfo> tasks);
-
 private:
     void Dispatch();
     DownloaderTask* MakeWorker();
@@ -92,7 +79,7 @@ private:
 
     mutable std::recursive_mutex lock_;
     std::condition_variable_any workerExited_;
-    std::deque<SegmentDownloadTaskInfo> pending_;
+    SegmentQueue pending_;
     std::list<DownloaderTask*> idle_;
     std::list<DownloaderTask*> active_;
     std::vector<std::unique_ptr<DownloaderTask>> workers_;
