@@ -155,15 +155,8 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
     std::vector<DownloadTaskInfo> tasks;
     tasks.reserve(list.size());
     std::uint64_t total = 0;
-    std::string url;  // of the package of the entry above: entries of one package come together
-    std::string urlPackageDir;
     for (const ResourceCompareResultInfo& entry : list) {
-        if (tasks.empty() || entry.packageDir != urlPackageDir) {
-            urlPackageDir = entry.packageDir;
-            url = BuildUrl(kind, urlPackageDir);
-        }
         DownloadTaskInfo task;
-        task.url = url;
         task.name = entry.name;
         task.kind = kind;
         task.packageDir = entry.packageDir;
@@ -176,7 +169,16 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
         total += task.length - (task.resumesPart ? part->second : 0);
         tasks.push_back(std::move(task));
     }
+    // The list goes before the urls are copied into the tasks: at 200,000 files the two together
+    // were this run's largest moment.
     list = ResourceCompareList();
+    std::string url;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        // Tasks of one package come together: its url is built once per run of them.
+        if (i == 0 || tasks[i].packageDir != tasks[i - 1].packageDir)
+            url = BuildUrl(kind, tasks[i].packageDir);
+        tasks[i].url = url;
+    }
     queued_ = static_cast<int>(tasks.size());
     {
         std::lock_guard<std::mutex> guard(byteLock_);
