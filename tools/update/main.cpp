@@ -48,6 +48,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     platform::SetCommandLine(argc, argv);
+    platform::ShareHeapBetweenThreads();
     ToolArguments args({"--root", "--cdn", "--notice-url", "--retry-pause", "--trusted-key", "--limit-rate"},
                        {"--trace", "--verify"});
     std::string error;

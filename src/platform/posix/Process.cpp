@@ -2,6 +2,7 @@
 #include "platform/Backend.h"
 #include "platform/Paths.h"
 
+#include <malloc.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -21,6 +22,13 @@ void TerminateCurrentProcess(int code) {
 
 long CurrentProcessId() {
     return static_cast<long>(::getpid());
+}
+
+void ShareHeapBetweenThreads() {
+#ifdef M_ARENA_MAX
+    // Two, so that the main thread and a download thread rarely wait for each other's pool.
+    ::mallopt(M_ARENA_MAX, 2);  // NOLINT(concurrency-mt-unsafe): before any thread starts
+#endif
 }
 
 bool SpawnDetachedProcess(const std::string& executable,

@@ -96,6 +96,10 @@ long CurrentProcessId() {
     return static_cast<long>(::GetCurrentProcessId());
 }
 
+void ShareHeapBetweenThreads() {
+    // The process heap is one pool already.
+}
+
 bool SpawnDetachedProcess(const std::string& executable,
                           const std::vector<std::string>& arguments,
                           const std::string& workingFolder,
