@@ -30,7 +30,11 @@ TEST_F(ConcurrentUpdateTest, ASecondUpdateOfTheSameRootIsTurnedAwayAndTouchesNot
     FaultChild first;
     ASSERT_TRUE(first.Start(command));
     ASSERT_TRUE(server.WaitForStalls(1, 30000)) << "the first run is fetching";
-    ChildOutcome second = RunToEnd(command);
+    // Let in, the second run would wait on the stalled package beside the first.
+    FaultChild secondChild;
+    ASSERT_TRUE(secondChild.Start(command));
+    ASSERT_TRUE(secondChild.WaitFor(30000)) << "the second run did not end while the first held the root";
+    ChildOutcome second = secondChild.Wait();
     EXPECT_EQ(second.exitCode, kUpdateRootBusy) << second.output;
     EXPECT_NE(second.output.find("another update of"), std::string::npos) << second.output;
 
