@@ -196,7 +196,9 @@ TEST_F(CResourceManagerTest, OutdatedLauncherFilesAreFetchedAloneIntoTheJournal)
 }
 
 TEST_F(CResourceManagerTest, AFailedResourceRunKeepsWhatArrivedAndReportsResourceDownloadFailed) {
-    // Five files in five packages, so each travels in a request of its own; the third fails.
+    // Five files in five packages, so each travels in a request of its own; the last fails. The
+    // three workers take the packages in order, so the fifth is asked for only after one of the
+    // first four has arrived.
     std::string config;
     for (int i = 1; i <= 5; ++i) {
         std::string content = "content of file " + std::to_string(i);
@@ -205,7 +207,7 @@ TEST_F(CResourceManagerTest, AFailedResourceRunKeepsWhatArrivedAndReportsResourc
         config += "f" + std::to_string(i) + ".dat=" + Md5LowerHex(content) + "=" + dir +
                   "=0=" + std::to_string(stream.size()) + "=game\r\n";
         Route route(stream);
-        if (i == 3)
+        if (i == 5)
             route.status = 404;
         server.Serve("/cdn/" + dir + "/kx_game.kxpkg", route);
         WriteFileBytes(root_ + "game/f" + std::to_string(i) + ".dat", "old " + std::to_string(i));
@@ -217,7 +219,8 @@ TEST_F(CResourceManagerTest, AFailedResourceRunKeepsWhatArrivedAndReportsResourc
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), ResourceDownloadFailed);
     std::string version = ReadFileBytes(root_ + "version.txt");
-    EXPECT_NE(version.find("f3.dat=old\r\n"), std::string::npos) << version;
+    EXPECT_NE(version.find("f5.dat=old\r\n"), std::string::npos) << version;
+    bool keptOne = false;
     for (int i = 1; i <= 5; ++i) {
         std::string name = "f" + std::to_string(i) + ".dat";
         std::string content = "content of file " + std::to_string(i);
@@ -225,14 +228,13 @@ TEST_F(CResourceManagerTest, AFailedResourceRunKeepsWhatArrivedAndReportsResourc
         bool recorded = version.find(name + "=" + Md5LowerHex(content) + "\r\n") != std::string::npos;
         // Recorded exactly when its bytes arrived whole; the failed one never.
         EXPECT_EQ(arrived, recorded) << name << "\n" << version;
-        if (i == 3) {
+        if (i == 5) {
             EXPECT_FALSE(recorded);
+        } else {
+            keptOne = keptOne || recorded;
         }
     }
-    EXPECT_TRUE(version.find("f1.dat=" + Md5LowerHex("content of file 1")) != std::string::npos ||
-                version.find("f2.dat=" + Md5LowerHex("content of file 2")) != std::string::npos)
-        << "the first files finish before the third fails\n"
-        << version;
+    EXPECT_TRUE(keptOne) << "a file that arrived before the failure is kept\n" << version;
 }
 
 TEST_F(CResourceManagerTest, AFailedLauncherRunDeletesTheJournal) {
