@@ -76,9 +76,6 @@ void SegmentQueue::Add(std::vector<DownloadTaskInfo> tasks, const std::shared_pt
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return ranks[a] != ranks[b] ? ranks[a] < ranks[b] : tasks[a].offset < tasks[b].offset;
     });
-    std::vector<std::uint32_t> rankInOrder(tasks.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        rankInOrder[k] = ranks[order[k]];
     Permute(tasks, order);
 
     auto store = std::make_shared<std::vector<DownloadTaskInfo>>(std::move(tasks));
@@ -86,7 +83,8 @@ void SegmentQueue::Add(std::vector<DownloadTaskInfo> tasks, const std::shared_pt
     for (std::size_t i = 0; i < store->size(); ++i) {
         DownloadTaskInfo& task = (*store)[i];
         Queued* last = queued_.empty() || queued_.back().store != store ? nullptr : &queued_.back();
-        if (last && rankInOrder[i] == rankInOrder[i - 1] && CanExtend(last->segment, files, task)) {
+        if (last && task.url == last->segment.url && task.postData == last->segment.postData &&
+            CanExtend(last->segment, files, task)) {
             last->segment.length += task.length;
             ++files;
         } else {
@@ -119,7 +117,6 @@ bool SegmentQueue::Take(SegmentDownloadTaskInfo* segment) {
     const std::size_t end =
         queued_.size() > 1 && queued_[1].store == front.store ? queued_[1].first : front.store->size();
     *segment = std::move(front.segment);
-    segment->tasks.clear();
     segment->tasks.reserve(end - front.first);
     for (std::size_t i = front.first; i < end; ++i) {
         DownloadTaskInfo& task = (*front.store)[i];
