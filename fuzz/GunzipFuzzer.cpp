@@ -4,7 +4,8 @@
 // reached often although zlib itself is not instrumented. Its upper bits pick the size of the
 // pieces the bytes are handed over in. Properties: an inflate that succeeds gives exactly what
 // zlib's own gzip reader gives for the same bytes (which reads more leniently); the verdict and the
-// output do not depend on the pieces' size; a stream that failed keeps failing until Reset.
+// output do not depend on the pieces' size, nor on whether the input is inflated whole; a stream
+// that failed keeps failing until Reset.
 #include "FuzzCheck.h"
 
 #include "download/GunzipStream.h"
@@ -140,8 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string whole;
     const GunzipStream::Sink wholeSink = CollectInto(whole);
     FUZZ_CHECK((stream.Feed(bytes.data(), bytes.size(), wholeSink) && stream.End(wholeSink)) == inflated);
+    std::string atOnce;
+    FUZZ_CHECK(stream.InflateWhole(bytes.data(), bytes.size(), CollectInto(atOnce)) == inflated);
     if (inflated) {
         FUZZ_CHECK(whole == pieces);
+        FUZZ_CHECK(atOnce == pieces);
         const fs::path source = Folder() / "range.gz";
         Write(source, bytes);
         std::string expected;

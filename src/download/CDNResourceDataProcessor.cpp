@@ -28,6 +28,10 @@ std::string UniqueStagedName() {
     return "w" + std::to_string(worker) + "/" + prefix + std::to_string(++counter);
 }
 
+// Members up to this size are gathered and inflated whole; larger ones stream through zlib, so a
+// worker never holds more than this of one file's input.
+constexpr std::uint32_t kWholeMemberLength = 1024 * 1024;
+
 }  // namespace
 
 CDNResourceDataProcessor::CDNResourceDataProcessor(DownloadTaskInfo task)
@@ -40,6 +44,7 @@ CDNResourceDataProcessor::~CDNResourceDataProcessor() {
 
 void CDNResourceDataProcessor::Discard(Keep keep) {
     file_.Close();
+    std::string().swap(held_);
     if (keep == Keep::Resumable && hasCheckpoint_) {
         // The part and its checkpoint stay for a later run.
         staged_.clear();
@@ -151,12 +156,22 @@ bool CDNResourceDataProcessor::Output(const unsigned char* data, std::size_t siz
     return ok;
 }
 
+bool CDNResourceDataProcessor::InflatesWhole() const {
+    return task().offset >= 0 && task().length <= kWholeMemberLength && !Checkpointed();
+}
+
 bool CDNResourceDataProcessor::Write(const char* data, std::uint32_t size) {
     if (passing_)
         return true;
     if (!begun_ || failed_ || complete_)
         return false;
-    if (!gunzip_.Feed(data, size, sink_)) {
+    const bool whole = InflatesWhole();
+    // A member that came in one piece (the usual case) is inflated where it lies.
+    const bool inOnePiece = written_ == 0 && size >= task().length;
+    if (whole && !inOnePiece) {
+        held_.reserve(task().length);
+        held_.append(data, size);
+    } else if (!whole && !gunzip_.Feed(data, size, sink_)) {
         failed_ = true;
         Discard(Keep::Nothing);
         return false;
@@ -176,14 +191,18 @@ bool CDNResourceDataProcessor::Write(const char* data, std::uint32_t size) {
         if (progressCallback_)
             progressCallback_(growth);
     }
-    if (task().offset >= 0 && written_ >= static_cast<std::int64_t>(task().length))
-        return Complete();
-    return true;
+    if (task().offset < 0 || written_ < static_cast<std::int64_t>(task().length))
+        return true;
+    if (!whole)
+        return Complete(gunzip_.End(sink_));
+    const bool inflated =
+        inOnePiece ? gunzip_.InflateWhole(data, size, sink_) : gunzip_.InflateWhole(held_.data(), held_.size(), sink_);
+    std::string().swap(held_);
+    return Complete(inflated);
 }
 
-bool CDNResourceDataProcessor::Complete() {
+bool CDNResourceDataProcessor::Complete(bool whole) {
     complete_ = true;
-    bool whole = gunzip_.End(sink_);
     if (whole && !file_.IsOpen())
         whole = OpenStaged(pending_) && WriteOut(pending_.data(), pending_.size());
     whole = file_.Close() && whole;
@@ -255,7 +274,7 @@ bool CDNResourceDataProcessor::Finish() {
     }
     // A whole-body task learns that its body is complete only here.
     if (begun && !complete_ && !failed_ && task().offset < 0 && written_ > 0)
-        Complete();
+        Complete(gunzip_.End(sink_));
     if (arrived_ || mismatched_ || waiting_)
         return true;
     // A range cut short, damaged data or nothing at all: the old target stays as it was. A cut

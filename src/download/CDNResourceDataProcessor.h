@@ -110,7 +110,10 @@ private:
     bool Output(const unsigned char* data, std::size_t size);
     bool WriteOut(const void* data, std::size_t size);
     bool OpenStaged(const std::string& firstBytes);
-    bool Complete();
+    // Judges the attempt once the stream has ended (`whole`: whether it ended whole).
+    bool Complete(bool whole);
+    // A small ranged member is inflated in one piece once all of it is here.
+    bool InflatesWhole() const;
     void Tell(Placement step);
     void Discard(Keep keep);
     bool Checkpointed() const { return !resumeFolder_.empty(); }
@@ -139,6 +142,7 @@ private:
     platform::File file_;
     std::string staged_;   // the staged file, once created
     std::string pending_;  // the first output bytes (fewer than 4) while the file waits for its mode
+    std::string held_;     // the range's bytes so far, for a member inflated whole that came in pieces
     std::int64_t written_ = 0;
     std::int64_t highWater_ = 0;
     std::uint64_t output_ = 0;  // bytes that came out of the stream in this attempt (or since the checkpoint)

@@ -1,5 +1,6 @@
 #include "download/GunzipStream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <memory>
@@ -11,17 +12,22 @@ namespace {
 
 constexpr std::size_t kOutputStep = 64 * 1024;
 constexpr std::size_t kTrailerSize = 8;
+constexpr std::size_t kHeaderSize = 10;
 
 }  // namespace
 
-// A zlib state with the buffer its output goes through, held while a member is inflated.
+// A zlib state with the buffer its output goes through, held while a member is inflated; and,
+// made when first needed, a whole-buffer inflater.
 struct GunzipStream::Inflater {
     z_stream_s stream{};
     unsigned char output[kOutputStep];
+    libdeflate_decompressor* whole = nullptr;
 };
 
 void GunzipStream::InflaterDeleter::operator()(Inflater* inflater) const {
     inflateEnd(&inflater->stream);
+    if (inflater->whole)
+        libdeflate_free_decompressor(inflater->whole);
     delete inflater;
 }
 
@@ -264,6 +270,44 @@ bool GunzipStream::ResumeAt(const ResumePoint& point, const unsigned char* windo
     lastByte_ = point.lastByte;
     stage_ = Stage::Inflating;
     return true;
+}
+
+bool GunzipStream::InflateWhole(const void* data, std::size_t size, const Sink& sink) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    // The member's output length (modulo 2^32) is the trailer's last word: it sizes the output. A
+    // header with its own CRC streams: the whole-buffer inflater skips that CRC where zlib checks it.
+    constexpr unsigned char kHeaderCrc = 0x02;
+    const std::size_t length =
+        size >= kHeaderSize + kTrailerSize && bytes[0] == 0x1F && bytes[1] == 0x8B && (bytes[3] & kHeaderCrc) == 0
+            ? LittleEndian32(bytes + size - 4)
+            : kWholeOutputLimit + 1;
+    if (stage_ == Stage::Start && headSize_ == 0 && length <= kWholeOutputLimit) {
+        InflaterPointer inflater = idleInflaters.Take();
+        if (inflater && !inflater->whole)
+            inflater->whole = libdeflate_alloc_decompressor();
+        if (inflater && inflater->whole) {
+            std::unique_ptr<unsigned char[]> larger;
+            unsigned char* output = inflater->output;
+            if (length > kOutputStep) {
+                larger.reset(new unsigned char[length]);
+                output = larger.get();
+            }
+            std::size_t used = 0;
+            std::size_t produced = 0;
+            // It checks the trailer. Anything else, a second member or bytes after this one
+            // included, goes the streaming way below, which judges it as Feed does.
+            if (libdeflate_gzip_decompress_ex(inflater->whole, bytes, size, output, length, &used, &produced) ==
+                    LIBDEFLATE_SUCCESS &&
+                used == size) {
+                const bool taken = produced == 0 || sink(output, produced);
+                idleInflaters.GiveBack(std::move(inflater));
+                return taken;
+            }
+            idleInflaters.GiveBack(std::move(inflater));
+        }
+    }
+    const bool fed = Feed(data, size, sink);
+    return End(sink) && fed;
 }
 
 bool GunzipStream::End(const Sink& sink) {

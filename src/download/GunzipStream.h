@@ -50,6 +50,11 @@ public:
     // The input has ended. True when it ended whole: after a complete member, or plain data
     // (including none at all).
     bool End(const Sink& sink);
+    // The whole of an input at once, on a stream just made or Reset: the result and output of Feed
+    // then End. A single member whose trailer gives at most kWholeOutputLimit bytes is inflated in
+    // one call by a whole-buffer inflater, about three times faster than zlib's streaming one.
+    bool InflateWhole(const void* data, std::size_t size, const Sink& sink);
+    static constexpr std::size_t kWholeOutputLimit = 4 * 1024 * 1024;
 
     // Told of a resume point, on the thread that feeds, after the sink had every output byte
     // before it. Set before feeding.

@@ -217,48 +217,59 @@ TEST_F(CDNResourceDataProcessorTest, ProgressCountsEveryByteOnceAcrossAttempts) 
 }
 
 TEST_F(CDNResourceDataProcessorTest, AHeldRangeGoesOnWhereItStoppedAndCountsEachByteOnce) {
-    const std::string data = testsupport::RandomBytes(300000, 15);
-    const std::string packed = GzipBytes(data);
-    DownloadTaskInfo task;
-    task.name = "maps\\harbor\\dock.dat";
-    task.md5 = Md5LowerHex(data);
-    task.offset = 4096;
-    task.length = static_cast<std::uint32_t>(packed.size());
-    CDNResourceDataProcessor processor(task);
-    processor.SetStagingFolder(staging);
-    processor.SetBaseDir(folder.path() + "game/");
-    std::int64_t counted = 0;
-    processor.SetProgressCallback([&](std::int64_t growth) { counted += growth; });
+    // A small member is gathered and inflated whole; one over a megabyte streams into its staged
+    // file as it comes.
+    const struct {
+        const char* label;
+        std::size_t size;
+        bool streamed;
+    } cases[] = {{"gathered", 300000, false}, {"streamed", 1200000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string data = testsupport::RandomBytes(c.size, 15);
+        const std::string packed = GzipBytes(data);
+        DownloadTaskInfo task;
+        task.name = "maps\\harbor\\dock.dat";
+        task.md5 = Md5LowerHex(data);
+        task.offset = 4096;
+        task.length = static_cast<std::uint32_t>(packed.size());
+        CDNResourceDataProcessor processor(task);
+        processor.SetStagingFolder(staging);
+        processor.SetBaseDir(folder.path() + "game/");
+        std::int64_t counted = 0;
+        processor.SetProgressCallback([&](std::int64_t growth) { counted += growth; });
 
-    EXPECT_FALSE(processor.Resume(0)) << "nothing held yet";
-    ASSERT_TRUE(processor.Begin(0));
-    const std::size_t cut = packed.size() * 3 / 5;
-    ASSERT_TRUE(WriteAll(processor, packed.substr(0, cut)));
-    ASSERT_TRUE(processor.Hold());
-    EXPECT_EQ(processor.HeldBytes(), cut);
-    EXPECT_EQ(StagedFiles(), 1u) << "the staged file waits for the rest";
+        EXPECT_FALSE(processor.Resume(0)) << "nothing held yet";
+        ASSERT_TRUE(processor.Begin(0));
+        const std::size_t cut = packed.size() * 3 / 5;
+        ASSERT_TRUE(WriteAll(processor, packed.substr(0, cut)));
+        ASSERT_TRUE(processor.Hold());
+        EXPECT_EQ(processor.HeldBytes(), cut);
+        EXPECT_EQ(StagedFiles(), c.streamed ? 1u : 0u) << "a streamed file waits for the rest on disk";
 
-    ASSERT_TRUE(processor.Resume(0));
-    ASSERT_TRUE(WriteAll(processor, packed.substr(cut)));
-    EXPECT_TRUE(processor.Finish());
-    EXPECT_TRUE(processor.arrived());
-    EXPECT_EQ(ReadFileBytes(target), data);
-    EXPECT_EQ(counted, static_cast<std::int64_t>(packed.size()));
-    EXPECT_EQ(processor.HeldBytes(), packed.size());
+        ASSERT_TRUE(processor.Resume(0));
+        ASSERT_TRUE(WriteAll(processor, packed.substr(cut)));
+        EXPECT_TRUE(processor.Finish());
+        EXPECT_TRUE(processor.arrived());
+        EXPECT_EQ(ReadFileBytes(target), data);
+        EXPECT_EQ(counted, static_cast<std::int64_t>(packed.size()));
+        EXPECT_EQ(processor.HeldBytes(), packed.size());
 
-    // Damaged bytes are not held: the next attempt starts the file over. (Reserved header flags:
-    // damage found at once, not only by the trailer.)
-    std::string flipped = packed;
-    flipped[3] = static_cast<char>(0xE0);
-    CDNResourceDataProcessor damaged(task);
-    damaged.SetStagingFolder(staging);
-    damaged.SetBaseDir(folder.path() + "game/");
-    ASSERT_TRUE(damaged.Begin(0));
-    EXPECT_FALSE(WriteAll(damaged, flipped.substr(0, cut)));
-    EXPECT_FALSE(damaged.Hold());
-    EXPECT_EQ(damaged.HeldBytes(), 0u);
-    EXPECT_FALSE(damaged.Finish());
-    EXPECT_EQ(StagedFiles(), 0u);
+        // Damaged bytes are not held: the next attempt starts the file over. A streamed file finds
+        // the damage at once (reserved header flags), a gathered one when its last byte is in.
+        std::string flipped = packed;
+        flipped[3] = static_cast<char>(0xE0);
+        CDNResourceDataProcessor damaged(task);
+        damaged.SetStagingFolder(staging);
+        damaged.SetBaseDir(folder.path() + "game/");
+        ASSERT_TRUE(damaged.Begin(0));
+        EXPECT_FALSE(WriteAll(damaged, c.streamed ? flipped.substr(0, cut) : flipped));
+        EXPECT_FALSE(damaged.Hold());
+        EXPECT_EQ(damaged.HeldBytes(), 0u);
+        EXPECT_FALSE(damaged.Finish());
+        EXPECT_FALSE(damaged.arrived());
+        EXPECT_EQ(StagedFiles(), 0u);
+    }
 }
 
 // A large file written with checkpoints every 256 KiB, by one process and then another.

@@ -21,11 +21,16 @@ GunzipStream::Sink AppendTo(std::string& out) {
     };
 }
 
+// Handed over all at once (InflateWhole), not in pieces.
+constexpr std::size_t kWhole = 0;
+
 // `input` handed over in pieces of `step` bytes: the output when the stream ended whole.
 std::optional<std::string> Inflate(const std::string& input, std::size_t step) {
     GunzipStream stream;
     std::string out;
     GunzipStream::Sink sink = AppendTo(out);
+    if (step == kWhole)
+        return stream.InflateWhole(input.data(), input.size(), sink) ? std::optional<std::string>(out) : std::nullopt;
     for (std::size_t at = 0; at < input.size(); at += step) {
         if (!stream.Feed(input.data() + at, std::min(step, input.size() - at), sink))
             return std::nullopt;
@@ -35,17 +40,20 @@ std::optional<std::string> Inflate(const std::string& input, std::size_t step) {
     return out;
 }
 
-// Piece sizes at the edges: the two-byte magic split, odd sizes, larger than the output step.
-constexpr std::size_t kSteps[] = {1, 2, 7, 1024, 100 * 1024};
+// Piece sizes at the edges: the two-byte magic split, odd sizes, larger than the output step; and
+// the whole input at once.
+constexpr std::size_t kSteps[] = {1, 2, 7, 1024, 100 * 1024, kWhole};
 
 TEST(GunzipStreamTest, InflatesMembersAndPassesAnythingElseUnchanged) {
     const std::string large = testsupport::RandomBytes(200 * 1024 + 3, 7) + std::string(100000, 'z');
+    const std::string huge(GunzipStream::kWholeOutputLimit + 1, 'h');
     const struct {
         const char* label;
         std::string input;
         std::string output;
     } cases[] = {
         {"one member larger than the output step", GzipBytes(large), large},
+        {"one member larger than a whole inflate takes", GzipBytes(huge), huge},
         {"members back to back", GzipBytes("first ") + GzipBytes("second"), "first second"},
         {"an empty member", GzipBytes(""), ""},
         {"plain text", "plain text, not compressed", "plain text, not compressed"},
@@ -66,6 +74,8 @@ TEST(GunzipStreamTest, DamagedOrOverlongStreamsFail) {
     corrupt[corrupt.size() / 2] = static_cast<char>(corrupt[corrupt.size() / 2] ^ 0x55);
     std::string badChecksum = packed;
     badChecksum[badChecksum.size() - 6] = static_cast<char>(badChecksum[badChecksum.size() - 6] ^ 0x01);
+    std::string badLength = packed;
+    badLength[badLength.size() - 3] = static_cast<char>(badLength[badLength.size() - 3] ^ 0x01);
     const struct {
         const char* label;
         std::string input;
@@ -75,6 +85,7 @@ TEST(GunzipStreamTest, DamagedOrOverlongStreamsFail) {
         {"only the header", packed.substr(0, 12)},
         {"a data byte flipped", corrupt},
         {"a checksum byte flipped", badChecksum},
+        {"a length byte flipped", badLength},
         {"garbage after the member", packed + "trailing garbage"},
         {"a lone first byte of another member", packed + "\x1f"},
         {"half a member after a whole one", packed + GzipBytes("next").substr(0, 12)},
@@ -96,6 +107,7 @@ TEST(GunzipStreamTest, ARefusingSinkFailsTheStreamUntilReset) {
         out.append(reinterpret_cast<const char*>(data), size);
         return true;
     };
+    EXPECT_FALSE(stream.InflateWhole(packed.data(), packed.size(), refuse));
     EXPECT_FALSE(stream.Feed(packed.data(), packed.size(), refuse));
     EXPECT_FALSE(stream.Feed(packed.data(), packed.size(), accept)) << "a failed stream takes nothing more";
     EXPECT_TRUE(out.empty());
