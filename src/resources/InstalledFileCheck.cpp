@@ -17,21 +17,28 @@ std::vector<FileVerdict> CheckInstalledFiles(const std::vector<FileToCheck>& fil
                                              const std::atomic<bool>* stop) {
     FileCheckCounts progress;
     progress.fileCount = static_cast<int>(files.size());
-    // A file that is not there is damaged without being read; the others' sizes are the total
-    // the progress runs up to. With many small files the sizes cost a good part of the whole
-    // check, so they are taken on as many threads as the hashing, the calling thread among them.
+    // The sizes are the total the progress runs up to. A file that gives its size is not measured:
+    // with many small files measuring costs a fifth of the whole check, and a missing or changed
+    // file is found by the hashing all the same. The others are measured first, on as many threads
+    // as the hashing, the calling thread among them; one that is not there is damaged unread.
     std::vector<std::int64_t> sizes(files.size());
+    std::vector<std::size_t> unknown;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        sizes[i] = files[i].size;
+        if (files[i].size <= 0)
+            unknown.push_back(i);
+    }
     {
         constexpr std::size_t kSizesPerTake = 256;  // a stretch of its own for each thread to fill
         std::atomic<std::size_t> nextSize{0};
         auto measure = [&] {
-            for (std::size_t first; (first = nextSize.fetch_add(kSizesPerTake)) < files.size();) {
-                for (std::size_t i = first; i < std::min(first + kSizesPerTake, files.size()); ++i)
-                    sizes[i] = platform::FileSize(files[i].path);
+            for (std::size_t first; (first = nextSize.fetch_add(kSizesPerTake)) < unknown.size();) {
+                for (std::size_t k = first; k < std::min(first + kSizesPerTake, unknown.size()); ++k)
+                    sizes[unknown[k]] = platform::FileSize(files[unknown[k]].path);
             }
         };
         std::vector<std::thread> measuring;
-        for (unsigned i = 1; i < threads && i < files.size(); ++i)
+        for (unsigned i = 1; i < threads && i * kSizesPerTake < unknown.size(); ++i)
             measuring.emplace_back(measure);
         measure();
         for (std::thread& thread : measuring)
@@ -93,7 +100,11 @@ std::vector<FileVerdict> CheckInstalledFiles(const std::vector<FileToCheck>& fil
             progress.damaged += static_cast<int>(found.size());
             found.clear();
         }
-        progress.bytesHashed = hashed.load(std::memory_order_relaxed);
+        // A file that is not there or not its size moves the bytes hashed away from the total; a
+        // check that went through to the end has looked at every byte it set out to.
+        progress.bytesHashed = done && !(stop && stop->load())
+                                   ? progress.totalBytes
+                                   : std::min(hashed.load(std::memory_order_relaxed), progress.totalBytes);
         progress.filesChecked = static_cast<int>(files.size() - present.size()) + checked.load();
         tick(progress, damaged);
         damaged.clear();

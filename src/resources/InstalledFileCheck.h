@@ -16,13 +16,14 @@
 inline constexpr std::size_t kFileCheckReadStep = 256 * 1024;
 
 struct FileToCheck {
-    std::string path;  // native path
-    std::string tag;   // 32 hexadecimal digits, either case
+    std::string path;       // native path
+    std::string tag;        // 32 hexadecimal digits, either case
+    std::int64_t size = 0;  // the bytes the file has when intact; 0: unknown, measured first
 };
 
 struct FileCheckCounts {
     std::int64_t bytesHashed = 0;
-    std::int64_t totalBytes = 0;  // sizes of the files as the check began
+    std::int64_t totalBytes = 0;  // the sizes files give, and the others' sizes as the check began
     int filesChecked = 0;
     int fileCount = 0;
     int damaged = 0;  // missing, unreadable, or another digest

@@ -74,7 +74,7 @@ std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigLis
         if (!ResolveResourcePath(kind == DownloadKindLauncher ? folders_.launcher : folders_.game, record.name, path))
             continue;
         checked_.push_back({kind, &record});
-        files.push_back({std::move(path), std::string(record.md5)});
+        files.push_back({std::move(path), std::string(record.md5), record.size});
     }
     return files;
 }

@@ -26,33 +26,37 @@ TEST(InstalledFileCheckTest, IntactDamagedTruncatedAndMissingFilesOnOneAndTwoThr
     ASSERT_TRUE(platform::WriteWholeFile(folder.path() + "damaged", damaged));
     ASSERT_TRUE(platform::WriteWholeFile(folder.path() + "truncated", content.substr(0, 1000)));
     ASSERT_TRUE(platform::WriteWholeFile(folder.path() + "intact2", content));
-    std::vector<FileToCheck> files = {{folder.path() + "intact", tag},
-                                      {folder.path() + "damaged", tag},
-                                      {folder.path() + "truncated", tag},
-                                      {folder.path() + "missing", tag},
-                                      {folder.path() + "intact2", tag}};
-    for (unsigned threads : {1u, 2u}) {
-        std::vector<std::size_t> reported;
-        FileCheckCounts last;
-        int ticks = 0;
-        std::vector<FileVerdict> verdicts =
-            CheckInstalledFiles(files, threads, std::chrono::milliseconds(5),
-                                [&](const FileCheckCounts& counts, const std::vector<std::size_t>& newlyDamaged) {
-                                    reported.insert(reported.end(), newlyDamaged.begin(), newlyDamaged.end());
-                                    last = counts;
-                                    ++ticks;
-                                });
-        constexpr FileVerdict I = FileVerdict::Intact, D = FileVerdict::Damaged;
-        EXPECT_EQ(verdicts, (std::vector<FileVerdict>{I, D, D, D, I})) << threads;
-        std::sort(reported.begin(), reported.end());
-        EXPECT_EQ(reported, (std::vector<std::size_t>{1, 2, 3})) << threads;
-        EXPECT_GE(ticks, 1);
-        EXPECT_EQ(last.fileCount, 5);
-        EXPECT_EQ(last.filesChecked, 5);
-        EXPECT_EQ(last.damaged, 3);
-        EXPECT_EQ(last.totalBytes, 3 * 300000 + 1000);
-        EXPECT_EQ(last.bytesHashed, last.totalBytes);
-    }
+    const std::vector<std::string> names = {"intact", "damaged", "truncated", "missing", "intact2"};
+    // The sizes measured, or given as a config gives them: then the total is what the files should
+    // hold, the missing and the truncated one included.
+    for (const bool given : {false, true})
+        for (unsigned threads : {1u, 2u}) {
+            SCOPED_TRACE(std::string(given ? "sizes given" : "sizes measured") + ", threads " +
+                         std::to_string(threads));
+            std::vector<FileToCheck> files;
+            for (const std::string& name : names)
+                files.push_back({folder.path() + name, tag, given ? 300000 : 0});
+            std::vector<std::size_t> reported;
+            FileCheckCounts last;
+            int ticks = 0;
+            std::vector<FileVerdict> verdicts =
+                CheckInstalledFiles(files, threads, std::chrono::milliseconds(5),
+                                    [&](const FileCheckCounts& counts, const std::vector<std::size_t>& newlyDamaged) {
+                                        reported.insert(reported.end(), newlyDamaged.begin(), newlyDamaged.end());
+                                        last = counts;
+                                        ++ticks;
+                                    });
+            constexpr FileVerdict I = FileVerdict::Intact, D = FileVerdict::Damaged;
+            EXPECT_EQ(verdicts, (std::vector<FileVerdict>{I, D, D, D, I})) << threads;
+            std::sort(reported.begin(), reported.end());
+            EXPECT_EQ(reported, (std::vector<std::size_t>{1, 2, 3})) << threads;
+            EXPECT_GE(ticks, 1);
+            EXPECT_EQ(last.fileCount, 5);
+            EXPECT_EQ(last.filesChecked, 5);
+            EXPECT_EQ(last.damaged, 3);
+            EXPECT_EQ(last.totalBytes, given ? 5 * 300000 : 3 * 300000 + 1000);
+            EXPECT_EQ(last.bytesHashed, last.totalBytes);
+        }
 }
 
 TEST(InstalledFileCheckTest, ManyFilesMeasuredAndHashedOnOneAndTwoThreads) {
