@@ -44,6 +44,7 @@ CDNResourceDataProcessor::~CDNResourceDataProcessor() {
 
 void CDNResourceDataProcessor::Discard(Keep keep) {
     file_.Close();
+    inPlace_ = false;
     std::string().swap(held_);
     if (keep == Keep::Resumable && hasCheckpoint_) {
         // The part and its checkpoint stay for a later run.
@@ -113,11 +114,20 @@ bool CDNResourceDataProcessor::Begin(std::uint32_t) {
 }
 
 bool CDNResourceDataProcessor::OpenStaged(const std::string& firstBytes) {
+    // The mode is known from the first bytes: no mode change after the file is written.
+    auto mode = platform::LooksLikeProgram(firstBytes) ? platform::File::ProgramMode : platform::File::KeepMode;
+    // Where nothing stands yet there is nothing to keep intact until the bytes are checked: the
+    // file is made there, and the rename (half the cost of a small file) is saved. Its name is
+    // noted first, so the next start can remove it when a kill leaves it unrecorded.
+    if (newFiles_ && !Checkpointed() && ResolveResourcePath(baseDir_, task().name, staged_) &&
+        platform::KindOfEntry(staged_) == platform::EntryKind::Missing && newFiles_->Note(task().name) &&
+        file_.CreateNew(staged_, mode)) {
+        inPlace_ = true;
+        return true;
+    }
     // A part a later run may go on with has a name of its own; one that starts over replaces it.
     staged_ =
         Checkpointed() ? FileCheckpoint::PartPath(resumeFolder_, task().name) : stagingFolder_ + UniqueStagedName();
-    // The mode is known from the first bytes: no mode change after the file is written.
-    auto mode = platform::LooksLikeProgram(firstBytes) ? platform::File::ProgramMode : platform::File::KeepMode;
     // A thread's folder is made with its first file (one removed meanwhile is made again), as a
     // real folder.
     std::string folder;
@@ -242,7 +252,7 @@ bool CDNResourceDataProcessor::Place() {
     // Folders are made ahead of a run (the base folder checked there too); one removed meanwhile
     // is made again here, as a real folder.
     bool moved =
-        platform::RenameFile(staged_, target) ||
+        inPlace_ || platform::RenameFile(staged_, target) ||
         (ParentFolder(target, folder) && (CreateFolderChain(baseDir_), MakeRealFolderChain(baseDir_, folder)) &&
          platform::RenameFile(staged_, target));
     if (!moved) {

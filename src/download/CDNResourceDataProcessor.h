@@ -4,6 +4,7 @@
 #include "download/DownloadDataProcessor.h"
 #include "download/FreeSpaceFloor.h"
 #include "download/GunzipStream.h"
+#include "download/NewFileLog.h"
 #include "platform/File.h"
 
 #include <chrono>
@@ -14,8 +15,12 @@
 
 // Writes one game or launcher file. The range's bytes are inflated as they arrive (GunzipStream)
 // into a file of the staging folder under a name no other file uses; the target is not touched
-// while they arrive. When the whole range is here and its stream ended whole, the MD5 of what was
-// written is compared with the task's tag (when the tag is 32 hexadecimal digits):
+// while they arrive. With a log of new files, a game file whose target does not exist yet (nothing
+// stands at its name) is written where it belongs instead, its name noted in the log first: there
+// is nothing to keep intact, and a fresh install costs a create per file instead of a create and a
+// rename. That file counts as staged below. When the whole range is here and its stream ended
+// whole, the MD5 of what was written is compared with the task's tag (when the tag is 32
+// hexadecimal digits):
 // - a match: the file is renamed over the target (a game file), or stays staged for the owner
 //   (no base folder: a launcher file, which goes into the journal); it has arrived;
 // - a mismatch: the staged file is removed with a trace line naming the file and both digests;
@@ -23,8 +28,8 @@
 //   and the owner fails this file alone.
 // A range cut short is held for the next attempt (Hold), which continues inflating where this one
 // stopped (Resume). Damaged data or a file-system error fails the attempt and removes the staged
-// file, as does a range that ends cut short, so the old target stays as it was. On a fresh install a file costs one
-// create and one rename; folders are the owner's to make beforehand (a missing one is made at the rename).
+// file, as does a range that ends cut short, so an old target stays as it was. Folders are the
+// owner's to make beforehand (a missing one is made at the rename).
 //
 // With deferred placement the checked file waits, closed and staged, until the owner calls
 // Place(): an owner can then make the content of many files durable with one sync and write them
@@ -68,6 +73,8 @@ public:
     // the floor allows it; a write the floor refuses, or one the file system refuses for lack of
     // space, fails the attempt like any other write error, and the floor records it.
     void SetFreeSpaceFloor(std::shared_ptr<FreeSpaceFloor> floor) { floor_ = std::move(floor); }
+    // The run's log of new files, shared: a file with nothing at its target is written there.
+    void SetNewFileLog(std::shared_ptr<NewFileLog> log) { newFiles_ = std::move(log); }
     // A checked file with a target waits for Place() instead of being renamed at once.
     void SetDeferredPlacement(bool deferred) { deferred_ = deferred; }
     // Renames a checked file over its target (told Placing, then Placed or NotPlaced). False when
@@ -99,6 +106,8 @@ public:
     bool arrived() const { return arrived_; }
     // Checked and waiting for Place().
     bool waiting() const { return waiting_; }
+    // Written where it belongs, where nothing stood: Place() has nothing to rename.
+    bool inPlace() const { return inPlace_; }
     // The staged file while it is written and placed, and afterwards of an arrived file without
     // target; empty otherwise.
     const std::string& stagedPath() const { return staged_; }
@@ -127,6 +136,7 @@ private:
     ProgressCallback progressCallback_;
     PlacementCallback placementCallback_;
     std::shared_ptr<FreeSpaceFloor> floor_;
+    std::shared_ptr<NewFileLog> newFiles_;
     GunzipStream::Sink sink_;
 
     bool begun_ = false;     // between a successful Begin and the next Finish
@@ -135,6 +145,7 @@ private:
     bool arrived_ = false;
     bool deferred_ = false;
     bool waiting_ = false;     // checked, staged, waiting for Place()
+    bool inPlace_ = false;     // the staged file is the target, made where nothing stood
     bool passing_ = false;     // this attempt passes the bytes of a waiting file by
     bool mismatched_ = false;  // the last attempt's bytes did not match the tag
     GunzipStream gunzip_;

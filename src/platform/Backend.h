@@ -8,11 +8,12 @@
 
 namespace platform::backend {
 
-enum class OpenFor { Reading, Writing, WritingProgram, Appending };
+enum class OpenFor { Reading, Writing, WritingProgram, Creating, CreatingProgram, Appending };
 
 // A descriptor of the C runtime for `path` (not inherited by child processes; binary where the
 // system knows text mode), or -1. Writing makes a new file (WritingProgram: one a program may
 // run) in place of whatever was at `path`: a link there is removed, never written through.
+// Creating (CreatingProgram) makes a new file only where nothing stands, and fails otherwise.
 // Appending opens an existing file at its end, and never through a link.
 int OpenDescriptor(const std::string& path, OpenFor purpose);
 // Writes all of it, retrying short writes; false when the system refuses.

@@ -25,6 +25,13 @@ bool File::CreateForWrite(const std::string& path, ModeRule rule) {
     return opened;
 }
 
+bool File::CreateNew(const std::string& path, ModeRule rule) {
+    bool opened =
+        OpenWriting(path, rule == ProgramMode ? backend::OpenFor::CreatingProgram : backend::OpenFor::Creating);
+    applyMode_ = opened && rule == ModeFromContent;
+    return opened;
+}
+
 bool File::OpenForAppend(const std::string& path) {
     return OpenWriting(path, backend::OpenFor::Appending);
 }

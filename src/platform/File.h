@@ -28,6 +28,9 @@ public:
     // Makes a new file at `path` for writing only, in place of whatever was there: an old file, or
     // a link, which is removed and never written through.
     bool CreateForWrite(const std::string& path, ModeRule rule = ModeFromContent);
+    // Makes a new file at `path` for writing only where nothing stands (no file, link or folder);
+    // otherwise false, and nothing there is touched.
+    bool CreateNew(const std::string& path, ModeRule rule = ModeFromContent);
     // Opens an existing file for writing at its end; not through a link.
     bool OpenForAppend(const std::string& path);
     bool OpenForRead(const std::string& path);

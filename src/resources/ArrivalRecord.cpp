@@ -36,6 +36,10 @@ void ArrivalRecord::Placing(const std::string& stagedName, const ResoureConfigIn
     file_.Write(line.data(), line.size());
 }
 
+void ArrivalRecord::MadeInPlace(const ResoureConfigInfo& record) {
+    Placing(std::string(), record);
+}
+
 void ArrivalRecord::NotPlaced(const std::string& stagedName) {
     std::string line = stagedName + "\r\n";
     file_.Write(line.data(), line.size());
@@ -61,13 +65,15 @@ ResoureConfigList ArrivalRecord::ReadPlaced(const std::string& text,
             placements.push_back({line.substr(0, separator), line.substr(separator + 1)});
             continue;
         }
+        if (line.empty())
+            continue;  // takes back no placement (one made in place has an empty staged name)
         placements.erase(std::remove_if(placements.begin(), placements.end(),
                                         [&](const Placement& placement) { return placement.staged == line; }),
                          placements.end());
     }
     std::string placed;
     for (const Placement& placement : placements) {
-        if (!placement.staged.empty() && !placement.line.empty() && !stagedFileExists(placement.staged))
+        if (!placement.line.empty() && (placement.staged.empty() || !stagedFileExists(placement.staged)))
             placed += placement.line + "\r\n";
     }
     ResoureConfigList list;

@@ -12,7 +12,8 @@
 // run killed at any moment, or cut by a power failure, keeps every file it placed. A placement is
 // a line with the staged file's name and the file's manifest line; a rename that failed adds a
 // line with the staged name alone. Read back, a placement counts when it was not taken back and
-// its staged file is gone; a staged file still there never reached its target.
+// its staged file is gone; a staged file still there never reached its target. A file made where
+// it belongs (nothing stood there) has an empty staged name: its line counts as it stands.
 //
 // The owner keeps this order for a batch of files: their content is on the disk first (one sync
 // of the file system), then their lines are written and committed (on the disk), and only then
@@ -32,6 +33,8 @@ public:
 
     // The file of `record` is about to leave the staged file `stagedName` for its target.
     void Placing(const std::string& stagedName, const ResoureConfigInfo& record);
+    // The file of `record` was made where it belongs; its content is on the disk already.
+    void MadeInPlace(const ResoureConfigInfo& record);
     // The rename from `stagedName` failed; the staged file is removed next.
     void NotPlaced(const std::string& stagedName);
     // Puts the lines written since the last commit on the disk; false when that failed (the

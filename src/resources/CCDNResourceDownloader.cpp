@@ -141,6 +141,12 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
     }
     if (kind != DownloadKindConfig) {
         MakeFoldersAhead(list, kind);
+        newFiles_.reset();
+        if (kind == DownloadKindResource) {
+            newFiles_ = std::make_shared<NewFileLog>();
+            if (!newFiles_->Open(stagingFolder_ + kNewFilesFileName))
+                newFiles_.reset();
+        }
         // Reaching the floor stops the whole run at once: every further byte would only be
         // unpacked to be thrown away.
         floor_ = std::make_shared<FreeSpaceFloor>(stagingFolder_);
@@ -275,6 +281,7 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
     processor->SetProgressCallback([this](std::int64_t growth) { OnBytesWritten(growth); });
     if (task.kind == DownloadKindResource) {
         processor->SetBaseDir(gameFolder_);
+        processor->SetNewFileLog(newFiles_);
         if (task.offset >= 0 && task.length >= kCheckpointedLength) {
             processor->SetCheckpoints(ResumeFolder(), kCheckpointInterval);
             if (task.resumesPart)
@@ -287,7 +294,7 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
             [this](CDNResourceDataProcessor& file, CDNResourceDataProcessor::Placement step) {
                 using Placement = CDNResourceDataProcessor::Placement;
                 if (step == Placement::NotPlaced && placingCallback_)
-                    placingCallback_({{file.task(), file.stagedPath()}}, false);
+                    placingCallback_({{file.task(), file.stagedPath(), false}}, false);
                 else if (step == Placement::Placed && fileDoneCallback_)
                     fileDoneCallback_(file.task(), DownloadSucceeded);
                 // Checked: it waits for its batch (OnTaskResult); Placing: written down with its batch.
@@ -305,7 +312,7 @@ std::size_t CCDNResourceDownloader::PlaceBatch(BatchPlacer::Batch& files) {
     for (const auto& file : files)
         stagedPaths.push_back(file->stagedPath());
     for (std::size_t i = 0; i < files.size(); ++i)
-        staged.push_back({files[i]->task(), stagedPaths[i]});
+        staged.push_back({files[i]->task(), stagedPaths[i], files[i]->inPlace()});
     // The bytes are on the disk before a line vouches for them, and the lines before the renames.
     // Otherwise the files stay unplaced, their staged files go with their processors, and each
     // fails.

@@ -53,11 +53,13 @@ public:
     using ProgressCallback = std::function<void(std::int64_t downloaded, std::int64_t total)>;
     // Game files whose checked bytes are on the disk and are about to be renamed from their staged
     // files over their targets (`placing`), or whose renames failed (their staged files go right
-    // after). The receiver writes them down, on the disk, before it returns; false stops the
-    // renames. The file-done callback follows each rename that succeeded.
+    // after). A file made where it belongs (`inPlace`: nothing stood there) has no rename left.
+    // The receiver writes them down, on the disk, before it returns; false stops the renames. The
+    // file-done callback follows each rename that succeeded.
     struct StagedFile {
         const DownloadTaskInfo& task;
         const std::string& stagedPath;
+        bool inPlace;
     };
     using PlacingCallback = std::function<bool(const std::vector<StagedFile>& files, bool placing)>;
 
@@ -185,6 +187,9 @@ private:
     // The floor of the current file run, shared with its processors (a waiting processor may
     // outlive the run that made it).
     std::shared_ptr<FreeSpaceFloor> floor_;
+    // The names of the new files the current resource run writes where they belong; none for
+    // other runs, or when the log cannot be written (every file is staged then).
+    std::shared_ptr<NewFileLog> newFiles_;
 
     // Checked game files whose segments have ended, placed a batch at a time while the workers go
     // on; drained by the last worker of a run.

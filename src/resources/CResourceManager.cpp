@@ -163,7 +163,7 @@ void CResourceManager::LoadLocalResourceInfo() {
     TraceLine("初始化本地资源信息");
     Report(LocalCheckBegin);
     LoadManifestInto(rootFolder_ + kVersionFileName, localResourceMap_, "LocalResourceInfo插入失败\t");
-    InterruptedRunRecovery(lock_, localResourceMap_, texts_, rootFolder_, StagingPath()).Run();
+    InterruptedRunRecovery(lock_, localResourceMap_, texts_, rootFolder_, gameFolder_, StagingPath()).Run();
     TraceLine("初始化本地资源信息完成，配置数量" + std::to_string(localResourceMap_.size()));
     Report(LocalCheckEnd);
 }
@@ -347,7 +347,14 @@ bool CResourceManager::OnFilesPlacing(const std::vector<CCDNResourceDownloader::
     const std::string folder = StagingPath();
     std::lock_guard<std::mutex> guard(lock_);
     for (const CCDNResourceDownloader::StagedFile& file : files) {
-        if (file.task.kind != DownloadKindResource || file.stagedPath.compare(0, folder.size(), folder) != 0)
+        if (file.task.kind != DownloadKindResource)
+            continue;
+        if (file.inPlace) {
+            if (const ResoureConfigInfo* found = FindRecord(plan_.cdnResourceRecords, file.task.name))
+                arrivals_.MadeInPlace(*found);
+            continue;
+        }
+        if (file.stagedPath.compare(0, folder.size(), folder) != 0)
             continue;
         const std::string staged = file.stagedPath.substr(folder.size());
         if (!placing) {

@@ -1,43 +1,53 @@
 #include "resources/InterruptedRunRecovery.h"
 
 #include "base/FileUtilities.h"
+#include "base/SafePath.h"
 #include "base/Trace.h"
+#include "download/NewFileLog.h"
 #include "platform/FileSystem.h"
 #include "resources/ArrivalRecord.h"
 #include "resources/ManifestFormat.h"
 #include "resources/StagingFolder.h"
 
 #include <set>
+#include <string_view>
 #include <utility>
 
 InterruptedRunRecovery::InterruptedRunRecovery(std::mutex& lock,
                                                ResoureConfigMap& resources,
                                                RecordTexts& texts,
                                                std::string rootFolder,
+                                               std::string gameFolder,
                                                std::string stagingFolder)
     : lock_(lock),
       resources_(resources),
       texts_(texts),
       rootFolder_(std::move(rootFolder)),
+      gameFolder_(std::move(gameFolder)),
       stagingFolder_(std::move(stagingFolder)) {}
 
 void InterruptedRunRecovery::Run() {
     const StagingFolder staging(stagingFolder_);
     std::string text;
     // Read only from a real staging folder: a link in its place is removed by the clean-up.
-    bool recorded =
-        platform::KindOfEntry(stagingFolder_.substr(0, stagingFolder_.size() - 1)) == platform::EntryKind::Folder &&
-        ReadRawFile(stagingFolder_ + kArrivalsFileName, text, platform::Links::Refuse);
+    const bool real =
+        platform::KindOfEntry(stagingFolder_.substr(0, stagingFolder_.size() - 1)) == platform::EntryKind::Folder;
+    bool recorded = real && ReadRawFile(stagingFolder_ + kArrivalsFileName, text, platform::Links::Refuse);
+    std::set<std::string> named;
+    RecordTexts placed;
+    ResoureConfigList arrived;
+    if (recorded) {
+        arrived = ArrivalRecord::ReadPlaced(text, placed, [&](const std::string& stagedName) {
+            named.insert(stagedName);
+            return platform::KindOfEntry(stagingFolder_ + stagedName) != platform::EntryKind::Missing;
+        });
+    }
+    if (real)
+        RemoveUnplacedNewFiles(arrived);
     if (!recorded) {
         staging.Clean();
         return;
     }
-    std::set<std::string> named;
-    RecordTexts placed;
-    ResoureConfigList arrived = ArrivalRecord::ReadPlaced(text, placed, [&](const std::string& stagedName) {
-        named.insert(stagedName);
-        return platform::KindOfEntry(stagingFolder_ + stagedName) != platform::EntryKind::Missing;
-    });
     staging.Clean(named, true);
     {
         // In arrival order: a later line of a name is the later truth.
@@ -63,4 +73,24 @@ void InterruptedRunRecovery::Run() {
             return;
     }
     staging.Clean();
+}
+
+void InterruptedRunRecovery::RemoveUnplacedNewFiles(const ResoureConfigList& arrived) const {
+    std::string text;
+    if (!ReadRawFile(stagingFolder_ + kNewFilesFileName, text, platform::Links::Refuse))
+        return;
+    std::set<std::string_view> placed;
+    for (const ResoureConfigInfo& line : arrived)
+        placed.insert(line.name);
+    std::size_t removed = 0;
+    for (const std::string& name : NewFileLog::ReadNames(text)) {
+        std::string path, folder;
+        // Only a file, and only inside real folders: a link planted since is not followed.
+        if (placed.count(name) == 0 && ResolveResourcePath(gameFolder_, name, path) && ParentFolder(path, folder) &&
+            IsRealFolderChain(rootFolder_, folder) && platform::KindOfEntry(path) == platform::EntryKind::File &&
+            platform::RemoveFile(path))
+            ++removed;
+    }
+    if (removed > 0)
+        TraceLine("上次更新中断,已删除未完成的新文件\t" + std::to_string(removed));
 }

@@ -23,10 +23,11 @@ inline constexpr const char* kVersionFileName = "version.txt";
 inline constexpr const char* kLauncherManifestFileName = "launcher_manifest.txt";
 // The updater's own folder below R for files being written, and, inside it, the record of the
 // game files placed during the current resource run (ArrivalRecord; folded into version.txt at
-// the next start when a run was cut short). No published name lies inside it: the packer refuses
-// such names.
+// the next start when a run was cut short) and the names of the new files it writes where they
+// belong (NewFileLog). No published name lies inside it: the packer refuses such names.
 inline constexpr const char* kStagingFolderName = ".tolm-staging";
 inline constexpr const char* kArrivalsFileName = "arrivals.txt";
+inline constexpr const char* kNewFilesFileName = "new-files.txt";
 
 inline constexpr const char* kUnsafeNameTracePrefix = "资源名称不安全,已忽略\t";
 

@@ -85,7 +85,7 @@ void StagingFolder::Clean(const std::set<std::string>& keep, bool keepRecord) co
     std::vector<FolderHandle::Entry> entries;
     staging.List(entries);
     for (const FolderHandle::Entry& entry : entries) {
-        if (entry.name == kArrivalsFileName) {
+        if (entry.name == kArrivalsFileName || entry.name == kNewFilesFileName) {
             if (!keepRecord)
                 staging.RemoveEntry(entry.name);
         } else if (IsWorkerFolderName(entry.name)) {

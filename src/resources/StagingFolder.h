@@ -6,7 +6,7 @@
 
 // The updater's own folder below the game root (kStagingFolderName): each worker writes its files
 // in a folder "w<N>" of its own, under names "<process id>-<counter>", and the resource run keeps
-// its arrivals record there. Clean-up removes only names of that form, through a handle of the
+// its arrivals record and its log of new files there. Clean-up removes only names of that form, through a handle of the
 // real folder (platform::FolderHandle): a link standing in the folder's place, or under one of
 // those names, is removed as a link and never followed, and nothing else is touched.
 //
@@ -19,8 +19,8 @@ public:
     explicit StagingFolder(std::string path);
 
     // Removes the staged files but those named in `keep` ("w1/4711-9", as the arrivals record
-    // names them), the arrivals record unless `keepRecord`, the worker folders left empty and the
-    // folder itself once empty.
+    // names them), the arrivals record and the log of new files unless `keepRecord`, the worker
+    // folders left empty and the folder itself once empty.
     void Clean(const std::set<std::string>& keep = {}, bool keepRecord = false) const;
 
     // The parts and checkpoints in the resume folder, when it is a real folder.

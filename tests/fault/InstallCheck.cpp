@@ -82,7 +82,9 @@ void ExpectNothingWrongRecorded(const std::string& root,
             EXPECT_TRUE(knownContent(name, ReadFileBytes(path))) << name << " holds bytes of no version";
         }
     }
-    // Downloads in progress are staged outside game/: every file there is some version's.
+    // A file is written in game/ only where nothing stood, its name noted for the next start to
+    // remove if no record vouches for it: once a run has ended, or a start has followed a kill,
+    // every file there is some version's.
     for (const auto& [relative, bytes] : testsupport::SnapshotFiles(root + "game"))
         EXPECT_TRUE(knownContent(NameOf(relative), bytes)) << relative << " holds bytes of no version";
 }

@@ -16,7 +16,8 @@ std::map<std::string, std::string> Fingerprints(const std::string& folder);
 // are left out). Every line must end with CR LF and hold one "=": a failure is reported otherwise.
 std::map<std::string, std::string> RecordedVersions(const std::string& root);
 
-// After any fault: version.txt names no file whose bytes are not those its md5 stands for. A name
+// After any fault (after a kill: once the next start has run): version.txt names no file whose
+// bytes are not those its md5 stands for. A name
 // listed with the md5 of `published` has exactly the published bytes on disk; a name listed with
 // an older md5 (of a version in `earlier`) is absent or whole; no file under game/ holds bytes of
 // no version at all.

@@ -1,7 +1,9 @@
 // The updater killed (SIGKILL) at 20 fixed points of an update that brings launcher files and game
 // files across several packages, then run again. After every kill version.txt names no file whose
 // bytes are incomplete, a run that can fetch nothing records every game file the killed run had
-// put in place, and the runs after it converge on exactly the published version.
+// put in place of an old one, and the runs after it converge on exactly the published version. (A
+// new file is written where it belongs and written down with its batch: one complete there when
+// the kill came may be unrecorded, and is fetched again.)
 //
 // The points are deterministic: the server stops an answer after byte K of a package (or of the
 // config) and the kill lands while the updater waits there, mid-file.
@@ -18,7 +20,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,16 +108,21 @@ std::vector<KillPoint> KillPoints(const PublishedVersion& v2) {
 
 class KilledUpdateTest : public ::testing::Test {
 protected:
-    // Runs the updater (applying the journal after a launcher update, as the restart would) until
-    // the stopped answer is reached, then kills it. False when the updates finished without it.
-    bool RunUntilKilled(TestHttpServer& server) {
+    // Runs the updater towards `version` (applying the journal after a launcher update, as the
+    // restart would) until the stopped answer is reached and `ready` holds, then kills it. False
+    // when the updates finished without it.
+    bool RunUntilKilled(
+        TestHttpServer& server,
+        const PublishedVersion& version,
+        const std::function<bool()>& ready = [] { return true; }) {
         for (int run = 0; run < 3; ++run) {
             FaultChild child;
-            if (!child.Start(UpdateCommand(root, server.Url(v2.ConfigPath()))))
+            if (!child.Start(UpdateCommand(root, server.Url(version.ConfigPath()))))
                 return false;
             for (;;) {
                 // The stopped answer waits for the kill; nothing is missed between the two checks.
                 if (server.WaitForStalls(1, 20)) {
+                    EXPECT_TRUE(WaitUntil(ready, std::chrono::seconds(30)));
                     child.Kill();
                     ChildOutcome outcome = child.Wait();
                     EXPECT_EQ(outcome.signal, SIGKILL) << outcome.output;
@@ -123,8 +132,10 @@ protected:
                     break;
             }
             ChildOutcome outcome = child.Wait();
-            if (outcome.exitCode != kUpdateLauncherFetched)
+            if (outcome.exitCode != kUpdateLauncherFetched) {
+                ADD_FAILURE() << "ended before the kill: " << outcome.output;
                 return false;
+            }
             EXPECT_EQ(RunToEnd(ApplyJournalCommand(root)).exitCode, 0);
         }
         return false;
@@ -142,13 +153,13 @@ protected:
         ADD_FAILURE() << "the updates did not converge";
     }
 
-    // The game files of v2 whose new bytes are in place.
-    std::vector<std::string> NewGameFilesInPlace() const {
+    // The game files of v2 whose new bytes replaced their old ones.
+    std::vector<std::string> ReplacedGameFiles() const {
         std::vector<std::string> names;
         for (const VersionFile& file : v2.files()) {
             const VersionFile* old = v1.Find(file.name);
             std::string path = NativePath(root + "game/", file.name);
-            if (!file.launcher && (!old || old->content != file.content) && testsupport::PathExists(path) &&
+            if (!file.launcher && old && old->content != file.content && testsupport::PathExists(path) &&
                 ReadFileBytes(path) == file.content)
                 names.push_back(file.name);
         }
@@ -174,11 +185,11 @@ TEST_F(KilledUpdateTest, EveryKillLeavesATruthfulVersionFileAndTheNextRunsConver
         Route stopping(point.package.empty() ? v2.config() : v2.packages().at(point.package));
         stopping.stallAfter = point.at;
         server.Serve(point.package.empty() ? v2.ConfigPath() : PublishedVersion::PackagePath(point.package), stopping);
-        ASSERT_TRUE(RunUntilKilled(server)) << "the kill point was never reached";
+        ASSERT_TRUE(RunUntilKilled(server, v2)) << "the kill point was never reached";
         server.ReleaseStalls();
 
         // Every game file placed before the kill is kept: a run that can fetch nothing records it.
-        std::vector<std::string> placed = NewGameFilesInPlace();
+        std::vector<std::string> placed = ReplacedGameFiles();
         {
             TestHttpServer configOnly;
             configOnly.Serve(v2.ConfigPath(), Route(v2.config()));
@@ -202,6 +213,45 @@ TEST_F(KilledUpdateTest, EveryKillLeavesATruthfulVersionFileAndTheNextRunsConver
         Converge(server);
         ExpectInstalled(root, v2);
     }
+}
+
+// New files are written where they belong, their names noted first. Killed while one of them is
+// half written and after others were written down: the next start keeps those and removes it.
+TEST_F(KilledUpdateTest, NewFilesWrittenDownAreKeptAndAHalfWrittenOneIsRemoved) {
+    std::vector<VersionFile> files = v2.files();
+    const std::string half = "movie\\long.bik";  // streamed (more than 1 MiB packed), so written in pieces
+    files.push_back({half, RandomBytes(3 << 20, 17), "g4"});
+    const PublishedVersion v3("k3", files);
+    v1.Install(root);
+    TestHttpServer server;
+    v3.ServeOn(server);
+    Route stopping(v3.packages().at("g4"));
+    stopping.stallAfter = static_cast<std::int64_t>(stopping.content.size() / 2);
+    server.Serve(PublishedVersion::PackagePath("g4"), stopping);
+    // New in g1, g2 and g3, which arrive while g4 waits: written down (an arrivals line without a
+    // staged name) before the kill comes, and the half file already holds bytes.
+    const std::vector<std::string> fresh = {"ships\\cruiser.mdl", "sound\\calm.ogg", "movie\\intro.bik"};
+    const std::string halfPath = NativePath(root + "game/", half);
+    ASSERT_TRUE(RunUntilKilled(server, v3, [&] {
+        std::string arrivals = "\n" + ReadFileBytes(root + ".tolm-staging/arrivals.txt");
+        std::error_code error;
+        return std::filesystem::file_size(halfPath, error) > 0 && !error &&
+               std::all_of(fresh.begin(), fresh.end(), [&](const std::string& name) {
+                   return arrivals.find("\n\t" + name + "=" + v3.Md5Of(name)) != std::string::npos;
+               });
+    }));
+    server.ReleaseStalls();
+
+    TestHttpServer configOnly;
+    configOnly.Serve(v3.ConfigPath(), Route(v3.config()));
+    EXPECT_EQ(RunToEnd(UpdateCommand(root, configOnly.Url(v3.ConfigPath()))).exitCode, kUpdateDownloadFailed);
+    std::map<std::string, std::string> recorded = RecordedVersions(root);
+    for (const std::string& name : fresh) {
+        EXPECT_EQ(recorded[name], v3.Md5Of(name)) << name;
+        EXPECT_EQ(ReadFileBytes(NativePath(root + "game/", name)), v3.Find(name)->content) << name;
+    }
+    EXPECT_FALSE(testsupport::PathExists(halfPath)) << "what the kill left of a new file goes";
+    ExpectNothingWrongRecorded(root, v3, {&v1});
 }
 
 }  // namespace

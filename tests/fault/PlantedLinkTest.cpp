@@ -42,6 +42,7 @@ TEST_F(PlantedLinkTest, AnUpdateNeverWritesOrRemovesThroughALinkItDidNotMake) {
         {"the staging folder", ".tolm-staging", ""},
         {"a worker's folder in the staging folder", ".tolm-staging/w1", ""},
         {"the temporary name of version.txt", "version.txt.new", "sentinel.txt"},
+        {"the log of new files", ".tolm-staging/new-files.txt", "sentinel.txt"},
         {"a game file's parent folder", "game/data", ""},
     };
     TestHttpServer server;

@@ -32,6 +32,8 @@ TEST(ArrivalRecordTest, OnlyPlacementsThatReachedTheirTargetAreReadBack) {
     record.Placing("7-3", Record("sound\\battle.ogg", "ccc3"));  // rename failed
     record.NotPlaced("7-3");
     record.Placing("7-4", Record("maps\\north.map", "aaa4"));  // renamed again, a later version
+    record.MadeInPlace(Record("ships\\cruiser.mdl", "ddd5"));  // nothing to rename
+    record.NotPlaced("");                                      // takes nothing back
     record.Close();
     std::string text = testsupport::ReadFileBytes(path);
     // The kill cut the last line short: its rename cannot have happened yet.
@@ -39,10 +41,13 @@ TEST(ArrivalRecordTest, OnlyPlacementsThatReachedTheirTargetAreReadBack) {
 
     std::set<std::string> stillStaged = {"7-2", "7-6"};
     RecordTexts texts;
-    ResoureConfigList placed = ArrivalRecord::ReadPlaced(
-        text, texts, [&](const std::string& staged) { return stillStaged.count(staged) > 0; });
-    EXPECT_EQ(NamesAndMd5s(placed), (std::vector<std::pair<std::string, std::string>>{{"maps\\north.map", "aaa1"},
-                                                                                      {"maps\\north.map", "aaa4"}}));
+    ResoureConfigList placed = ArrivalRecord::ReadPlaced(text, texts, [&](const std::string& staged) {
+        EXPECT_FALSE(staged.empty()) << "a file made in place has no staged file to look for";
+        return stillStaged.count(staged) > 0;
+    });
+    EXPECT_EQ(NamesAndMd5s(placed),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"maps\\north.map", "aaa1"}, {"maps\\north.map", "aaa4"}, {"ships\\cruiser.mdl", "ddd5"}}));
 
     // The same record is written afresh by the next run.
     ASSERT_TRUE(record.Open(path));

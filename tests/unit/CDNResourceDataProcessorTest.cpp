@@ -33,8 +33,10 @@ protected:
         task.md5 = md5;
         auto processor = std::make_unique<CDNResourceDataProcessor>(task);
         processor->SetStagingFolder(staging);
-        if (withTarget)
+        if (withTarget) {
             processor->SetBaseDir(folder.path() + "game/");
+            processor->SetNewFileLog(newFiles);
+        }
         processor->SetProgressCallback([this](std::int64_t growth) { progress.push_back(growth); });
         processor->SetPlacementCallback([this](const CDNResourceDataProcessor& p, Placement step) {
             told.push_back({step, p.task().name, !p.stagedPath().empty() && PathExists(p.stagedPath()),
@@ -64,6 +66,12 @@ protected:
 
     testsupport::TempFolder folder;
     std::string staging = folder.path() + ".staging/";
+    std::string newFilesPath = folder.path() + "new-files.txt";
+    std::shared_ptr<NewFileLog> newFiles = [this] {
+        auto log = std::make_shared<NewFileLog>();
+        EXPECT_TRUE(log->Open(newFilesPath));
+        return log;
+    }();
     std::string target = folder.path() + "game/maps/harbor/dock.dat";
     std::vector<std::int64_t> progress;
     // What the placement callback was told, with the staged file and the target at that moment.
@@ -84,6 +92,7 @@ protected:
 
 TEST_F(CDNResourceDataProcessorTest, DownloadIsUnpackedThroughTheStagingFolderIntoTheTarget) {
     const std::string data = testsupport::RandomBytes(50000, 11);
+    // The target's folder is not there yet: the file is staged, and the folder made at the rename.
     auto processor = Make("maps\\harbor\\dock.dat", Md5LowerHex(data));
     ASSERT_TRUE(processor->Begin(0));
     EXPECT_EQ(StagedFiles(), 0u) << "nothing is created before bytes come out";
@@ -108,6 +117,49 @@ TEST_F(CDNResourceDataProcessorTest, DownloadIsUnpackedThroughTheStagingFolderIn
     EXPECT_EQ(content, data);
 }
 
+// Where nothing stands the file is written in place, its name noted first; anything that stands
+// there (an old file, a link) stays untouched until the new bytes are checked, and a link is
+// replaced, never followed.
+TEST_F(CDNResourceDataProcessorTest, ANewFileIsWrittenInPlaceAndAnythingThereOnlyReplacedOnceChecked) {
+    const std::string data = testsupport::RandomBytes(50000, 12);
+    const std::string packed = GzipBytes(data);
+    const std::string outside = folder.path() + "outside.dat";
+    const struct {
+        const char* label;
+        const char* standing;  // nullptr: nothing; "->": a link to `outside`; else a file's bytes
+    } cases[] = {{"nothing there", nullptr}, {"an old file", "old version"}, {"a link", "->"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(folder.path() + "game");
+        std::filesystem::create_directories(folder.path() + "game/maps/harbor");
+        WriteFileBytes(outside, "not ours");
+        if (c.standing && std::string(c.standing) == "->")
+            std::filesystem::create_symlink(outside, target);
+        else if (c.standing)
+            WriteFileBytes(target, c.standing);
+        told.clear();
+        ASSERT_TRUE(newFiles->Open(newFilesPath));
+        auto processor = Make("maps\\harbor\\dock.dat", Md5LowerHex(data));
+        ASSERT_TRUE(processor->Begin(0));
+        ASSERT_TRUE(WriteAll(*processor, packed.substr(0, packed.size() / 2)));
+        EXPECT_EQ(processor->inPlace(), c.standing == nullptr);
+        EXPECT_EQ(NewFileLog::ReadNames(ReadFileBytes(newFilesPath)),
+                  c.standing ? std::vector<std::string>() : std::vector<std::string>{"maps\\harbor\\dock.dat"});
+        EXPECT_EQ(StagedFiles(), c.standing ? 1u : 0u);
+        if (c.standing && std::string(c.standing) != "->") {
+            EXPECT_EQ(ReadFileBytes(target), c.standing);
+        }
+        ASSERT_TRUE(WriteAll(*processor, packed.substr(packed.size() / 2)));
+        ASSERT_TRUE(processor->Finish());
+        EXPECT_TRUE(processor->arrived());
+        EXPECT_EQ(Steps(), (std::vector<Placement>{Placement::Placing, Placement::Placed}));
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        EXPECT_EQ(ReadFileBytes(target), data);
+        EXPECT_EQ(ReadFileBytes(outside), "not ours");
+        EXPECT_EQ(StagedFiles(), 0u);
+    }
+}
+
 TEST_F(CDNResourceDataProcessorTest, DataThatIsNotGzipIsCopiedUnchanged) {
     for (const std::string& plain : {std::string("stored without compression"), std::string("x")}) {
         auto processor = Make("plain.txt");
@@ -125,19 +177,28 @@ TEST_F(CDNResourceDataProcessorTest, ARangeArrivesTheMomentItsLastByteIsWritten)
     task.name = "bin\\run.sh";
     task.offset = 100;
     task.length = static_cast<std::uint32_t>(packed.size());
-    CDNResourceDataProcessor processor(task);
-    processor.SetStagingFolder(staging);
-    processor.SetBaseDir(folder.path() + "game/");
-    ASSERT_TRUE(processor.Begin(0));
-    ASSERT_TRUE(WriteAll(processor, packed));
-    EXPECT_TRUE(processor.arrived()) << "before the segment's Finish";
-    EXPECT_EQ(ReadFileBytes(folder.path() + "game/bin/run.sh"), data);
-    EXPECT_FALSE(processor.Write("x", 1)) << "nothing past the range";
-    EXPECT_TRUE(processor.Finish());
-    EXPECT_EQ(
-        std::filesystem::status(folder.path() + "game/bin/run.sh").permissions() & std::filesystem::perms::owner_exec,
-        std::filesystem::perms::owner_exec)
-        << "a script is created runnable";
+    // Staged (its folder is missing) and written in place.
+    for (bool folderThere : {false, true}) {
+        SCOPED_TRACE(folderThere ? "in place" : "staged");
+        std::filesystem::remove_all(folder.path() + "game");
+        if (folderThere)
+            std::filesystem::create_directories(folder.path() + "game/bin");
+        CDNResourceDataProcessor processor(task);
+        processor.SetStagingFolder(staging);
+        processor.SetBaseDir(folder.path() + "game/");
+        processor.SetNewFileLog(newFiles);
+        ASSERT_TRUE(processor.Begin(0));
+        ASSERT_TRUE(WriteAll(processor, packed));
+        EXPECT_TRUE(processor.arrived()) << "before the segment's Finish";
+        EXPECT_EQ(processor.inPlace(), folderThere);
+        EXPECT_EQ(ReadFileBytes(folder.path() + "game/bin/run.sh"), data);
+        EXPECT_FALSE(processor.Write("x", 1)) << "nothing past the range";
+        EXPECT_TRUE(processor.Finish());
+        EXPECT_EQ(std::filesystem::status(folder.path() + "game/bin/run.sh").permissions() &
+                      std::filesystem::perms::owner_exec,
+                  std::filesystem::perms::owner_exec)
+            << "a script is created runnable";
+    }
 }
 
 TEST_F(CDNResourceDataProcessorTest, TheTagDecidesWhetherTheFileArrives) {
@@ -387,17 +448,23 @@ TEST_F(CDNResourceDataProcessorTest, ACutOrDamagedStreamLeavesTheOldTargetAndNoS
         {"one stray byte after the member", packed + "x"},
         {"nothing", ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        WriteFileBytes(target, "old version");
-        auto processor = Make("maps\\harbor\\dock.dat");
-        ASSERT_TRUE(processor->Begin(0));
-        EXPECT_FALSE(processor->Begin(0)) << "a second Begin before Finish is refused";
-        WriteAll(*processor, c.body);
-        EXPECT_FALSE(processor->Finish());
-        EXPECT_FALSE(processor->arrived());
-        EXPECT_EQ(ReadFileBytes(target), "old version");
-        EXPECT_EQ(StagedFiles(), 0u);
+    // An old target stays as it was; a new file written in place goes again.
+    for (bool old : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (old ? ", over an old file" : ", a new file"));
+            std::filesystem::remove_all(folder.path() + "game");
+            std::filesystem::create_directories(folder.path() + "game/maps/harbor");
+            if (old)
+                WriteFileBytes(target, "old version");
+            auto processor = Make("maps\\harbor\\dock.dat");
+            ASSERT_TRUE(processor->Begin(0));
+            EXPECT_FALSE(processor->Begin(0)) << "a second Begin before Finish is refused";
+            WriteAll(*processor, c.body);
+            EXPECT_FALSE(processor->Finish());
+            EXPECT_FALSE(processor->arrived());
+            EXPECT_EQ(PathExists(target) ? ReadFileBytes(target) : "<none>", old ? "old version" : "<none>");
+            EXPECT_EQ(StagedFiles(), 0u);
+        }
     }
     auto never = Make("never.dat");
     EXPECT_FALSE(never->Finish());

@@ -12,12 +12,12 @@ namespace platform::backend {
 namespace {
 
 // A new file at `path`. Our files have names nobody else uses, so the first try nearly always
-// succeeds; whatever stood there (an old file, a link) is unlinked, which never touches what a
-// link points to.
-int CreateNew(const std::string& path, mode_t mode) {
+// succeeds; when `replace`, whatever stood there (an old file, a link) is unlinked, which never
+// touches what a link points to.
+int CreateNew(const std::string& path, mode_t mode, bool replace) {
     constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW;
     int fd = ::open(path.c_str(), kFlags, mode);
-    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
+    if (fd < 0 && replace && errno == EEXIST && ::unlink(path.c_str()) == 0)
         fd = ::open(path.c_str(), kFlags, mode);
     return fd;
 }
@@ -29,9 +29,13 @@ int OpenDescriptor(const std::string& path, OpenFor purpose) {
         case OpenFor::Reading:
             return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         case OpenFor::Writing:
-            return CreateNew(path, 0644);
+            return CreateNew(path, 0644, true);
         case OpenFor::WritingProgram:
-            return CreateNew(path, 0755);
+            return CreateNew(path, 0755, true);
+        case OpenFor::Creating:
+            return CreateNew(path, 0644, false);
+        case OpenFor::CreatingProgram:
+            return CreateNew(path, 0755, false);
         case OpenFor::Appending:
             return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_APPEND | O_NOFOLLOW);
     }

@@ -32,6 +32,11 @@ int OpenDescriptor(const std::string& path, OpenFor purpose) {
                 fd = ::_wopen(wide.c_str(), flags, _S_IREAD | _S_IWRITE);
             return fd;
         }
+        case OpenFor::Creating:
+        case OpenFor::CreatingProgram:
+            // Fails where any name stands, a link included: a link is never opened to be created.
+            flags |= _O_WRONLY | _O_CREAT | _O_EXCL;
+            break;
         case OpenFor::Appending: {
             DWORD attributes = ::GetFileAttributesW(wide.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
