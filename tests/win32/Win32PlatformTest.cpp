@@ -1,9 +1,11 @@
-// The Windows platform layer: UTF-8 names through the W calls, processes, the named mutex, the
-// shell link and the disk space of a folder that does not exist yet.
+// The Windows platform layer: UTF-8 names through the W calls (a new file made only where nothing
+// stands among them), processes, the named mutex, the shell link and the disk space of a folder
+// that does not exist yet.
 #include "BuildConfig.h"
 #include "base/FileUtilities.h"
 #include "platform/DesktopShortcut.h"
 #include "platform/DiskSpace.h"
+#include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -50,6 +52,18 @@ TEST(Win32PlatformTest, FileNamesKeepTheirCharacters) {
     EXPECT_EQ(bytes, "taken");
     EXPECT_FALSE(platform::FileExists(temp.path() + "missing.txt"));
     EXPECT_EQ(platform::LastErrorCode(), 2);  // ERROR_FILE_NOT_FOUND
+
+    // A new file only where nothing stands: a file or a folder there is left as it is.
+    platform::File file;
+    EXPECT_FALSE(file.CreateNew(path));
+    EXPECT_FALSE(file.CreateNew(temp.path().substr(0, temp.path().size() - 1)));
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "nEw+more");
+    ASSERT_TRUE(file.CreateNew(temp.path() + kChinese + " new.txt"));
+    EXPECT_TRUE(file.Write("fresh", 5));
+    EXPECT_TRUE(file.Close());
+    ASSERT_TRUE(platform::ReadWholeFile(temp.path() + kChinese + " new.txt", bytes));
+    EXPECT_EQ(bytes, "fresh");
 }
 
 TEST(Win32PlatformTest, StartsAProgramWithItsArgumentsInAFolderWithSpaces) {
