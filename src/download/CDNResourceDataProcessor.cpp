@@ -116,12 +116,12 @@ bool CDNResourceDataProcessor::Begin(std::uint32_t) {
 bool CDNResourceDataProcessor::OpenStaged(const std::string& firstBytes) {
     // The mode is known from the first bytes: no mode change after the file is written.
     auto mode = platform::LooksLikeProgram(firstBytes) ? platform::File::ProgramMode : platform::File::KeepMode;
-    // Where nothing stands yet there is nothing to keep intact until the bytes are checked: the
-    // file is made there, and the rename (half the cost of a small file) is saved. Its name is
-    // noted first, so the next start can remove it when a kill leaves it unrecorded.
-    if (newFiles_ && !Checkpointed() && ResolveResourcePath(baseDir_, task().name, staged_) &&
-        platform::KindOfEntry(staged_) == platform::EntryKind::Missing && newFiles_->Note(task().name) &&
-        file_.CreateNew(staged_, mode)) {
+    // A file no record names has nothing to keep intact until its bytes are checked: it is made
+    // where it belongs (unless something stands there), and the rename, half the cost of a small
+    // file, is saved. Its name is noted first, so the next start can remove it when a kill leaves
+    // it unrecorded.
+    if (newFiles_ && task().newFile && !Checkpointed() && ResolveResourcePath(baseDir_, task().name, staged_) &&
+        newFiles_->Note(task().name) && file_.CreateNew(staged_, mode)) {
         inPlace_ = true;
         return true;
     }

@@ -15,9 +15,9 @@
 
 // Writes one game or launcher file. The range's bytes are inflated as they arrive (GunzipStream)
 // into a file of the staging folder under a name no other file uses; the target is not touched
-// while they arrive. With a log of new files, a game file whose target does not exist yet (nothing
-// stands at its name) is written where it belongs instead, its name noted in the log first: there
-// is nothing to keep intact, and a fresh install costs a create per file instead of a create and a
+// while they arrive. With a log of new files, a new game file (DownloadTaskInfo::newFile) whose
+// target is free is written where it belongs instead, its name noted in the log first: there is
+// nothing to keep intact, and a fresh install costs a create per file instead of a create and a
 // rename. That file counts as staged below. When the whole range is here and its stream ended
 // whole, the MD5 of what was written is compared with the task's tag (when the tag is 32
 // hexadecimal digits):
@@ -73,7 +73,7 @@ public:
     // the floor allows it; a write the floor refuses, or one the file system refuses for lack of
     // space, fails the attempt like any other write error, and the floor records it.
     void SetFreeSpaceFloor(std::shared_ptr<FreeSpaceFloor> floor) { floor_ = std::move(floor); }
-    // The run's log of new files, shared: a file with nothing at its target is written there.
+    // The run's log of new files, shared: a new file whose target is free is written there.
     void SetNewFileLog(std::shared_ptr<NewFileLog> log) { newFiles_ = std::move(log); }
     // A checked file with a target waits for Place() instead of being renamed at once.
     void SetDeferredPlacement(bool deferred) { deferred_ = deferred; }

@@ -16,4 +16,7 @@ struct DownloadTaskInfo {
     // The file goes on from a part an earlier run kept: it starts a segment of its own, so that
     // the request can leave out what is kept.
     bool resumesPart = false;
+    // No local record names the file: its target is expected to be free, and it may be written
+    // there directly (CDNResourceDataProcessor::SetNewFileLog).
+    bool newFile = false;
 };

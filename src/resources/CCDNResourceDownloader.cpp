@@ -171,6 +171,7 @@ int CCDNResourceDownloader::StartDownload(ResourceCompareList list, DownloadKind
         task.md5 = entry.cdnMd5;
         auto part = kept.find(task.name);
         task.resumesPart = part != kept.end();
+        task.newFile = entry.compareType == CompareAdded;
         // What a kept part holds is not fetched, nor counted, again.
         total += task.length - (task.resumesPart ? part->second : 0);
         tasks.push_back(std::move(task));

@@ -12,6 +12,7 @@
 #include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 InterruptedRunRecovery::InterruptedRunRecovery(std::mutex& lock,
                                                ResoureConfigMap& resources,
@@ -82,11 +83,21 @@ void InterruptedRunRecovery::RemoveUnplacedNewFiles(const ResoureConfigList& arr
     std::set<std::string_view> placed;
     for (const ResoureConfigInfo& line : arrived)
         placed.insert(line.name);
+    // Only files no record names: a name is noted before its file is made, and what it finds
+    // standing there instead (an unrecorded file, which the run would have replaced) may go too.
+    std::vector<std::string> unplaced;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (std::string& name : NewFileLog::ReadNames(text)) {
+            if (placed.count(name) == 0 && resources_.count(name) == 0)
+                unplaced.push_back(std::move(name));
+        }
+    }
     std::size_t removed = 0;
-    for (const std::string& name : NewFileLog::ReadNames(text)) {
+    for (const std::string& name : unplaced) {
         std::string path, folder;
-        // Only a file, and only inside real folders: a link planted since is not followed.
-        if (placed.count(name) == 0 && ResolveResourcePath(gameFolder_, name, path) && ParentFolder(path, folder) &&
+        // Only a file, inside real folders: a link planted since is not followed.
+        if (ResolveResourcePath(gameFolder_, name, path) && ParentFolder(path, folder) &&
             IsRealFolderChain(rootFolder_, folder) && platform::KindOfEntry(path) == platform::EntryKind::File &&
             platform::RemoveFile(path))
             ++removed;

@@ -31,6 +31,7 @@ protected:
         DownloadTaskInfo task;
         task.name = name;
         task.md5 = md5;
+        task.newFile = newFile;
         auto processor = std::make_unique<CDNResourceDataProcessor>(task);
         processor->SetStagingFolder(staging);
         if (withTarget) {
@@ -66,6 +67,7 @@ protected:
 
     testsupport::TempFolder folder;
     std::string staging = folder.path() + ".staging/";
+    bool newFile = true;  // what the tasks Make makes say
     std::string newFilesPath = folder.path() + "new-files.txt";
     std::shared_ptr<NewFileLog> newFiles = [this] {
         auto log = std::make_shared<NewFileLog>();
@@ -117,9 +119,9 @@ TEST_F(CDNResourceDataProcessorTest, DownloadIsUnpackedThroughTheStagingFolderIn
     EXPECT_EQ(content, data);
 }
 
-// Where nothing stands the file is written in place, its name noted first; anything that stands
+// A new file is written in place where nothing stands, its name noted first; anything that stands
 // there (an old file, a link) stays untouched until the new bytes are checked, and a link is
-// replaced, never followed.
+// replaced, never followed. A file a record names is always staged.
 TEST_F(CDNResourceDataProcessorTest, ANewFileIsWrittenInPlaceAndAnythingThereOnlyReplacedOnceChecked) {
     const std::string data = testsupport::RandomBytes(50000, 12);
     const std::string packed = GzipBytes(data);
@@ -127,9 +129,15 @@ TEST_F(CDNResourceDataProcessorTest, ANewFileIsWrittenInPlaceAndAnythingThereOnl
     const struct {
         const char* label;
         const char* standing;  // nullptr: nothing; "->": a link to `outside`; else a file's bytes
-    } cases[] = {{"nothing there", nullptr}, {"an old file", "old version"}, {"a link", "->"}};
+        bool newFile;
+    } cases[] = {{"nothing there", nullptr, true},
+                 {"an old file", "old version", true},
+                 {"a link", "->", true},
+                 {"nothing there, a record names the file", nullptr, false},
+                 {"an old file a record names", "old version", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        newFile = c.newFile;
         std::filesystem::remove_all(folder.path() + "game");
         std::filesystem::create_directories(folder.path() + "game/maps/harbor");
         WriteFileBytes(outside, "not ours");
@@ -142,10 +150,11 @@ TEST_F(CDNResourceDataProcessorTest, ANewFileIsWrittenInPlaceAndAnythingThereOnl
         auto processor = Make("maps\\harbor\\dock.dat", Md5LowerHex(data));
         ASSERT_TRUE(processor->Begin(0));
         ASSERT_TRUE(WriteAll(*processor, packed.substr(0, packed.size() / 2)));
-        EXPECT_EQ(processor->inPlace(), c.standing == nullptr);
+        const bool inPlace = c.newFile && !c.standing;
+        EXPECT_EQ(processor->inPlace(), inPlace);
         EXPECT_EQ(NewFileLog::ReadNames(ReadFileBytes(newFilesPath)),
-                  c.standing ? std::vector<std::string>() : std::vector<std::string>{"maps\\harbor\\dock.dat"});
-        EXPECT_EQ(StagedFiles(), c.standing ? 1u : 0u);
+                  c.newFile ? std::vector<std::string>{"maps\\harbor\\dock.dat"} : std::vector<std::string>());
+        EXPECT_EQ(StagedFiles(), inPlace ? 0u : 1u);
         if (c.standing && std::string(c.standing) != "->") {
             EXPECT_EQ(ReadFileBytes(target), c.standing);
         }
@@ -175,6 +184,7 @@ TEST_F(CDNResourceDataProcessorTest, ARangeArrivesTheMomentItsLastByteIsWritten)
     const std::string packed = GzipBytes(data);
     DownloadTaskInfo task;
     task.name = "bin\\run.sh";
+    task.newFile = true;
     task.offset = 100;
     task.length = static_cast<std::uint32_t>(packed.size());
     // Staged (its folder is missing) and written in place.
