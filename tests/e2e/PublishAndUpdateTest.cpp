@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +46,33 @@ protected:
         std::string output;
         int status = RunChild(argv, &output);
         EXPECT_EQ(status, 0) << output;
+        if (status == 0)
+            ExpectUnpackedSizesInConfig(version);
         return status;
+    }
+
+    // Every line ends with its file's unpacked size (what the disk check counts), the lines a base
+    // config lends included.
+    void ExpectUnpackedSizesInConfig(const std::string& version) {
+        const std::string text = ReadFileBytes(base + "cdn/config/" + version + ".txt");
+        std::size_t lines = 0;
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::string line = text.substr(start, end - start);
+            std::vector<std::string> fields;
+            for (std::size_t from = 0, to;; from = to + 1) {
+                to = line.find('=', from);
+                fields.push_back(line.substr(from, to - from));
+                if (to == std::string::npos)
+                    break;
+            }
+            ASSERT_EQ(fields.size(), 7u) << line;
+            std::string relative = fields[0];
+            std::replace(relative.begin(), relative.end(), '\\', '/');
+            const std::string source = base + (fields[5] == "launcher" ? "launcher/" : "game/") + relative;
+            EXPECT_EQ(fields[6], std::to_string(fs::file_size(source))) << line;
+            ++lines;
+        }
+        EXPECT_GT(lines, 0u);
     }
 
     int Update(std::string* output = nullptr) {

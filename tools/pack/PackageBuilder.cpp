@@ -41,8 +41,13 @@ bool IsPublishableName(const std::string& name) {
            !std::isspace(static_cast<unsigned char>(name.back()));
 }
 
-// Appends `path` as one gzip stream (no name, time 0: the same input always gives the same bytes).
-bool AppendGzipStream(const std::string& path, int level, platform::File& package, std::uint64_t& written) {
+// Appends `path` as one gzip stream (no name, time 0: the same input always gives the same bytes);
+// `read` is what went in, `written` what came out.
+bool AppendGzipStream(const std::string& path,
+                      int level,
+                      platform::File& package,
+                      std::uint64_t& read,
+                      std::uint64_t& written) {
     platform::File source;
     if (!source.OpenForRead(path))
         return false;
@@ -52,13 +57,14 @@ bool AppendGzipStream(const std::string& path, int level, platform::File& packag
     std::vector<unsigned char> in(kReadStep), out(kReadStep);
     bool ok = true;
     int flush = Z_NO_FLUSH;
-    written = 0;
+    read = written = 0;
     while (ok && flush != Z_FINISH) {
         std::int64_t n = source.Read(in.data(), in.size());
         if (n < 0) {
             ok = false;
             break;
         }
+        read += static_cast<std::uint64_t>(n);
         flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
         stream.next_in = in.data();
         stream.avail_in = static_cast<uInt>(n);
@@ -113,7 +119,8 @@ bool PackageBuilder::Collect(const std::string& folder, const std::string& categ
         entry.name = relative;
         entry.path = it->path().string();
         entry.category = category;
-        if (!FileMd5(entry.path, entry.md5)) {
+        entry.size = it->file_size(code);
+        if (code || !FileMd5(entry.path, entry.md5)) {
             error = "cannot read " + entry.path;
             return false;
         }
@@ -167,9 +174,13 @@ bool PackageBuilder::WritePackage(PackageSummary& summary, std::string& error) {
     for (Entry& entry : entries_) {
         if (entry.reused)
             continue;
-        std::uint64_t length = 0;
-        if (!AppendGzipStream(entry.path, options_.level, package, length)) {
+        std::uint64_t read = 0, length = 0;
+        if (!AppendGzipStream(entry.path, options_.level, package, read, length)) {
             error = "cannot pack " + entry.path;
+            return false;
+        }
+        if (read != entry.size) {
+            error = "a file changed while it was packed: " + entry.path;
             return false;
         }
         if (length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -193,8 +204,9 @@ bool PackageBuilder::WritePackage(PackageSummary& summary, std::string& error) {
 bool PackageBuilder::WriteConfig(PackageSummary& summary, std::string& error) {
     std::string text;
     for (const Entry& e : entries_) {
+        // The unpacked size last: clients check the free space against it before they fetch.
         text += e.name + "=" + e.md5 + "=" + e.packageDir + "=" + std::to_string(e.offset) + "=" +
-                std::to_string(e.length) + "=" + e.category + "\r\n";
+                std::to_string(e.length) + "=" + e.category + "=" + std::to_string(e.size) + "\r\n";
     }
     std::string configFolder = options_.outFolder + platform::kPathSeparator + "config" + platform::kPathSeparator;
     summary.configPath = configFolder + options_.version + ".txt";

@@ -40,7 +40,8 @@ private:
         std::string packageDir;
         std::int64_t offset = 0;
         std::uint32_t length = 0;
-        bool reused = false;  // the line of the base config stands; not packed again
+        std::uint64_t size = 0;  // unpacked
+        bool reused = false;     // the line of the base config stands; not packed again
     };
 
     bool Collect(const std::string& folder, const std::string& category, std::string& error);
