@@ -248,6 +248,10 @@ int HttpTransfer::Transfer(const std::string& url,
             return processor->Finish() ? kTransferOk : kTransferNetworkFailed;
         if (attemptCallback_)
             attemptCallback_(attempt, maxAttempts_ * static_cast<int>(servers));
+        // Chosen again as the attempt starts and counted on its server at once: two transfers
+        // starting together would otherwise both take the server that looked idle.
+        if (mirrors_ && (mirror = mirrors_->StartAttempt(tries, maxAttempts_)) < 0)
+            break;
         result = Attempt(request, held, static_cast<std::size_t>(mirror));
         ++tries[static_cast<std::size_t>(mirror)];
         const int next = choose();  // the server of another attempt, when one follows
@@ -307,7 +311,6 @@ int HttpTransfer::Attempt(const Request& request, std::uint64_t held, std::size_
     if (mirrors_) {
         state.mirrors = mirrors_;
         state.mirror = mirror;
-        mirrors_->AttemptStarted(mirror);
     }
     state.limiter = timings_.rateLimit.get();
     state.pace = [this](std::chrono::nanoseconds wait) {

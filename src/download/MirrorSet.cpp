@@ -21,6 +21,20 @@ std::string MirrorSet::UrlFor(const std::string& url, std::size_t mirror) const 
 
 int MirrorSet::Choose(const std::vector<int>& tries, int maxTries) {
     std::lock_guard<std::mutex> guard(lock_);
+    return ChooseLocked(tries, maxTries);
+}
+
+int MirrorSet::StartAttempt(const std::vector<int>& tries, int maxTries) {
+    std::lock_guard<std::mutex> guard(lock_);
+    const int chosen = ChooseLocked(tries, maxTries);
+    if (chosen >= 0) {
+        Account(Clock::now());
+        ++servers_[static_cast<std::size_t>(chosen)].running;
+    }
+    return chosen;
+}
+
+int MirrorSet::ChooseLocked(const std::vector<int>& tries, int maxTries) const {
     int chosen = -1;
     std::tuple<bool, int, bool, int> best{};
     for (std::size_t m = 0; m < servers_.size() && m < tries.size(); ++m) {
@@ -41,12 +55,6 @@ void MirrorSet::Account(Clock::time_point now) {
     for (Server& server : servers_)
         server.busySeconds += server.running * seconds;
     accounted_ = now;
-}
-
-void MirrorSet::AttemptStarted(std::size_t mirror) {
-    std::lock_guard<std::mutex> guard(lock_);
-    Account(Clock::now());
-    ++servers_[mirror].running;
 }
 
 void MirrorSet::AttemptEnded(std::size_t mirror, bool brought) {

@@ -39,10 +39,12 @@ public:
     // The server for a transfer's next attempt, given how often the transfer tried each one
     // (`tries`, one entry per server); -1 when every server has had `maxTries`.
     int Choose(const std::vector<int>& tries, int maxTries);
-
-    // An attempt on `mirror` starts or ends; `brought` says whether it ended with bytes or
-    // success (a server whose attempts fail is chosen after the others).
-    void AttemptStarted(std::size_t mirror);
+    // Chooses as Choose does and counts the attempt as running on that server at once, so
+    // transfers starting together spread over the servers instead of all taking the one that
+    // looked idle.
+    int StartAttempt(const std::vector<int>& tries, int maxTries);
+    // An attempt on `mirror` ends; `brought` says whether it ended with bytes or success (a server
+    // whose attempts fail is chosen after the others).
     void AttemptEnded(std::size_t mirror, bool brought);
     // `bytes` arrived from `mirror`. False when the set has left that server: the attempt ends.
     bool Delivered(std::size_t mirror, std::uint64_t bytes);
@@ -71,6 +73,8 @@ private:
         std::vector<double> busySeconds;
     };
 
+    // Choose's verdict (under the lock).
+    int ChooseLocked(const std::vector<int>& tries, int maxTries) const;
     // Brings the busy time up to `now` (under the lock).
     void Account(Clock::time_point now);
     // Compares the servers over the last span and leaves the slow ones (under the lock).

@@ -38,11 +38,13 @@ TEST(MirrorSetTest, AttemptsGoToTheLeastTriedHealthyLeastBusyServerFirstInOrder)
     EXPECT_EQ(set.Choose({1, 1, 1}, 10), 0) << "and comes back once it tried them all";
     EXPECT_EQ(set.Choose({10, 10, 10}, 10), -1) << "until each had its attempts";
 
-    set.AttemptStarted(0);
+    ASSERT_EQ(set.StartAttempt({0, 0, 0}, 10), 0);
     EXPECT_EQ(set.Choose({0, 0, 0}, 10), 1) << "transfers spread over the servers";
+    EXPECT_EQ(set.StartAttempt({0, 0, 0}, 10), 1) << "the moment one starts";
+    set.AttemptEnded(1, true);
     set.AttemptEnded(0, false);
     EXPECT_EQ(set.Choose({0, 0, 0}, 10), 1) << "a server whose attempt failed comes after the others";
-    set.AttemptStarted(0);
+    ASSERT_EQ(set.StartAttempt({0, 1, 1}, 10), 0);
     set.Delivered(0, 100);
     set.AttemptEnded(0, true);
     EXPECT_EQ(set.Choose({0, 0, 0}, 10), 0) << "bytes make it healthy again";
@@ -58,8 +60,8 @@ TEST(MirrorSetTest, AServerFarSlowerThanTheBestOverTheSpanIsLeft) {
         SCOPED_TRACE(slowdown);
         MirrorSet set = ThreeCdns();
         set.SetMeasuringSpan(std::chrono::milliseconds(60));
-        set.AttemptStarted(0);
-        set.AttemptStarted(1);
+        ASSERT_EQ(set.StartAttempt({0, 0, 0}, 10), 0);
+        ASSERT_EQ(set.StartAttempt({0, 0, 0}, 10), 1);
         // The third server is idle all along: it is never judged.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
         bool slowKept = true;
@@ -79,8 +81,8 @@ TEST(MirrorSetTest, AServerFarSlowerThanTheBestOverTheSpanIsLeft) {
 TEST(MirrorSetTest, TheBestSpeedCountsAfterItsTransfersEnded) {
     MirrorSet set = ThreeCdns();
     set.SetMeasuringSpan(std::chrono::milliseconds(60));
-    set.AttemptStarted(0);
-    set.AttemptStarted(1);
+    ASSERT_EQ(set.StartAttempt({0, 0, 0}, 10), 0);
+    ASSERT_EQ(set.StartAttempt({0, 0, 0}, 10), 1);
     // The fast server's one transfer ends long before the slow one has run for a span.
     const auto fastEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
     while (std::chrono::steady_clock::now() < fastEnd) {
