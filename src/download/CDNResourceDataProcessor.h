@@ -50,7 +50,7 @@ public:
     // Where a checked file is on its way, told on the thread that writes or places it.
     enum class Placement {
         Checked,    // deferred placement: checked and staged, waiting for Place()
-        Placing,    // about to be renamed over its target; stagedPath() names the staged file
+        Placing,    // about to be renamed over its target (written there already when inPlace())
         Placed,     // in place (without target: checked and staged); it has arrived
         NotPlaced,  // that rename failed; the staged file is removed right after the call
     };
