@@ -247,7 +247,8 @@ bool CDNResourceDataProcessor::Complete(bool whole) {
 bool CDNResourceDataProcessor::Place() {
     waiting_ = false;
     std::string target, folder;
-    ResolveResourcePath(baseDir_, task().name, target);
+    if (!inPlace_)
+        ResolveResourcePath(baseDir_, task().name, target);
     Tell(Placement::Placing);
     // Folders are made ahead of a run (the base folder checked there too); one removed meanwhile
     // is made again here, as a real folder.
