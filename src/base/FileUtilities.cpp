@@ -207,7 +207,7 @@ bool ParentFolder(const std::string& path, std::string& folder) {
     std::size_t last = path.find_last_of(platform::kPathSeparators);
     if (last == std::string::npos)
         return false;
-    folder = path.substr(0, last);
+    folder.assign(path, 0, last);
     return true;
 }
 

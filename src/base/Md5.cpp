@@ -221,7 +221,7 @@ bool RestoreMd5State(const std::string& text, Md5Context& context) {
     return true;
 }
 
-std::string ToHexUpper(const std::string& bytes) {
+std::string ToHexUpper(std::string_view bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size() * 2);

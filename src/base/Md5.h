@@ -25,7 +25,7 @@ std::string SaveMd5State(const Md5Context& context);
 bool RestoreMd5State(const std::string& text, Md5Context& context);
 
 // Each byte as two upper-case hexadecimal digits.
-std::string ToHexUpper(const std::string& bytes);
+std::string ToHexUpper(std::string_view bytes);
 // Upper-case hexadecimal MD5 of the text's bytes in the system code page.
 std::string Md5HexOfText(const std::string& text);
 

@@ -35,11 +35,12 @@ bool IsSafeResourceName(std::string_view name) {
 bool ResolveResourcePath(const std::string& root, std::string_view name, std::string& path) {
     if (!IsSafeResourceName(name))
         return false;
-    std::string native(name);
-    for (char& c : native) {
-        if (IsSeparator(c))
-            c = platform::kPathSeparator;
+    // Built where it lands: called for every file of a run, often with a path left from the last.
+    path.reserve(root.size() + name.size());
+    path.assign(root).append(name);
+    for (std::size_t i = root.size(); i < path.size(); ++i) {
+        if (IsSeparator(path[i]))
+            path[i] = platform::kPathSeparator;
     }
-    path = root + native;
     return true;
 }

@@ -95,9 +95,7 @@ bool CDNResourceDataProcessor::Begin(std::uint32_t) {
         begun_ = passing_ = true;
         return true;
     }
-    std::string target;
-    if (stagingFolder_.empty() || !IsSafeResourceName(task().name) ||
-        (!baseDir_.empty() && !ResolveResourcePath(baseDir_, task().name, target)))
+    if (stagingFolder_.empty() || !IsSafeResourceName(task().name))
         return false;
     // Nothing touches the disk until the first bytes come out: a segment begins thousands of
     // files at once.
@@ -225,7 +223,7 @@ bool CDNResourceDataProcessor::Complete(bool whole) {
     }
     std::uint8_t digest[16];
     Md5Final(md5_, digest);
-    std::string actual = ToHexUpper(std::string(reinterpret_cast<const char*>(digest), sizeof(digest)));
+    std::string actual = ToHexUpper(std::string_view(reinterpret_cast<const char*>(digest), sizeof(digest)));
     if (IsMd5Tag(task().md5) && !EqualsIgnoringAsciiCase(actual, task().md5)) {
         TraceLine("文件校验失败\t" + task().name + "\t配置:" + task().md5 + "\t实际:" + actual);
         Discard(Keep::Nothing);

@@ -7,10 +7,10 @@ bool NewFileLog::Open(const std::string& path) {
 }
 
 bool NewFileLog::Note(const std::string& name) {
-    const std::string line = name + "\r\n";
     std::lock_guard<std::mutex> guard(lock_);
-    // After a failed write a half line could run into the next one.
-    failed_ = failed_ || !file_.Write(line.data(), line.size()) || !file_.Flush();
+    // The line leaves in one write (the buffer is empty between notes). After a failed write a
+    // half line could run into the next one.
+    failed_ = failed_ || !file_.Write(name.data(), name.size()) || !file_.Write("\r\n", 2) || !file_.Flush();
     return !failed_;
 }
 

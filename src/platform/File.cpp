@@ -22,6 +22,8 @@ File::~File() {
 bool File::CreateForWrite(const std::string& path, ModeRule rule) {
     bool opened = OpenWriting(path, rule == ProgramMode ? backend::OpenFor::WritingProgram : backend::OpenFor::Writing);
     applyMode_ = opened && rule == ModeFromContent;
+    if (applyMode_)  // the mode is applied by name when the file closes
+        path_ = path;
     return opened;
 }
 
@@ -29,6 +31,8 @@ bool File::CreateNew(const std::string& path, ModeRule rule) {
     bool opened =
         OpenWriting(path, rule == ProgramMode ? backend::OpenFor::CreatingProgram : backend::OpenFor::Creating);
     applyMode_ = opened && rule == ModeFromContent;
+    if (applyMode_)  // the mode is applied by name when the file closes
+        path_ = path;
     return opened;
 }
 
@@ -45,7 +49,6 @@ bool File::OpenWriting(const std::string& path, backend::OpenFor purpose) {
     writing_ = true;
     applyMode_ = false;
     failed_ = false;
-    path_ = path;
     firstBytes_.clear();
     buffer_.clear();
     return true;

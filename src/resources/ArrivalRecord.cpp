@@ -30,10 +30,8 @@ bool ArrivalRecord::Continue(const std::string& path) {
 }
 
 void ArrivalRecord::Placing(const std::string& stagedName, const ResoureConfigInfo& record) {
-    std::string line;
-    line.reserve(stagedName.size() + record.name.size() + record.md5.size() + 4);
-    line.append(stagedName).append(1, kSeparator).append(record.name).append(1, '=').append(record.md5).append("\r\n");
-    file_.Write(line.data(), line.size());
+    line_.assign(stagedName).append(1, kSeparator).append(record.name).append(1, '=').append(record.md5).append("\r\n");
+    file_.Write(line_.data(), line_.size());
 }
 
 void ArrivalRecord::MadeInPlace(const ResoureConfigInfo& record) {

@@ -51,4 +51,5 @@ public:
 
 private:
     platform::File file_;
+    std::string line_;  // the line being written: kept, so that a run's lines reuse one buffer
 };

@@ -203,14 +203,17 @@ void CCDNResourceDownloader::MakeFoldersAhead(const ResourceCompareList& list, D
     if (kind != DownloadKindResource)
         return;
     std::set<std::string> folders;
+    std::string path, folder, previous;
     for (const ResourceCompareResultInfo& entry : list) {
-        std::string path, folder;
-        if (ResolveResourcePath(gameFolder_, entry.name, path) && ParentFolder(path, folder))
+        // In name order a folder's files come together: one insertion for each.
+        if (ResolveResourcePath(gameFolder_, entry.name, path) && ParentFolder(path, folder) && folder != previous) {
             folders.insert(folder);
+            previous = folder;
+        }
     }
     const std::string root = FolderAbove(gameFolder_);
-    for (const std::string& folder : folders)
-        MakeRealFolderChain(root, folder);
+    for (const std::string& made : folders)
+        MakeRealFolderChain(root, made);
 }
 
 std::string CCDNResourceDownloader::ResumeFolder() const {
@@ -257,11 +260,12 @@ std::map<std::string, std::uint64_t> CCDNResourceDownloader::KeepResumableParts(
     return kept;
 }
 
-bool CCDNResourceDownloader::InsertProcessor(const DownloadTaskInfo& task,
-                                             std::unique_ptr<DownloadDataProcessor> processor) {
+bool CCDNResourceDownloader::InsertProcessor(std::unique_ptr<DownloadDataProcessor> processor) {
+    const std::string& name = processor->task().name;
     std::lock_guard<std::recursive_mutex> guard(mapLock_);
-    if (!processors_.emplace(task.name, std::move(processor)).second) {
-        TraceLine(kProcessorInsertFailed + task.name);
+    // try_emplace leaves a refused processor (and so `name`) alone.
+    if (!processors_.try_emplace(name, std::move(processor)).second) {
+        TraceLine(kProcessorInsertFailed + name);
         return false;
     }
     return true;
@@ -272,7 +276,7 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
         auto processor = std::make_unique<DownloadTextProcessor>(task);
         processor->SetSizeLimit(kConfigBodyLimit);
         DownloadDataProcessor* raw = processor.get();
-        return InsertProcessor(task, std::move(processor)) ? raw : nullptr;
+        return InsertProcessor(std::move(processor)) ? raw : nullptr;
     }
     if (task.kind != DownloadKindResource && task.kind != DownloadKindLauncher)
         return nullptr;
@@ -302,7 +306,7 @@ DownloadDataProcessor* CCDNResourceDownloader::GetProcessor(const DownloadTaskIn
             });
     }
     DownloadDataProcessor* raw = processor.get();
-    return InsertProcessor(task, std::move(processor)) ? raw : nullptr;
+    return InsertProcessor(std::move(processor)) ? raw : nullptr;
 }
 
 std::size_t CCDNResourceDownloader::PlaceBatch(BatchPlacer::Batch& files) {

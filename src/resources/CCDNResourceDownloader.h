@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -137,7 +138,7 @@ private:
     // returns the files that failed.
     std::size_t PlaceBatch(BatchPlacer::Batch& files);
     // Inserts under the map lock; false (with the trace line) when the name is taken.
-    bool InsertProcessor(const DownloadTaskInfo& task, std::unique_ptr<DownloadDataProcessor> processor);
+    bool InsertProcessor(std::unique_ptr<DownloadDataProcessor> processor);
     // The staging folder's folder of parts a later run may go on with.
     std::string ResumeFolder() const;
     // The parts earlier runs kept for files of `list` whose checkpoint still names their config
@@ -170,8 +171,9 @@ private:
 
     std::unique_ptr<DownloaderTaskDispatcher> dispatcher_;
     std::recursive_mutex mapLock_;
-    // By name, looked up twice per file; no order needed.
-    std::unordered_map<std::string, std::unique_ptr<DownloadDataProcessor>> processors_;
+    // By name, looked up twice per file; no order needed. A key is a view of its processor's own
+    // task name.
+    std::unordered_map<std::string_view, std::unique_ptr<DownloadDataProcessor>> processors_;
 
     std::atomic<int> queued_{0};
     std::atomic<int> finished_{0};

@@ -335,7 +335,7 @@ void CResourceManager::OnFileDone(const DownloadTaskInfo& task, CDNDownloadState
     const ResoureConfigInfo* found = FindRecord(*source, task.name);
     if (!found)
         return;
-    if (damagedFiles_.erase({static_cast<DownloadKind>(task.kind), task.name}) > 0)
+    if (!damagedFiles_.empty() && damagedFiles_.erase({static_cast<DownloadKind>(task.kind), task.name}) > 0)
         ++repairCounts_.repaired;
     // A file known locally keeps its record and takes the config's md5.
     auto [existing, inserted] = target->try_emplace(found->name, *found);
