@@ -11,10 +11,10 @@ namespace platform {
 // This process's id (names files no other process uses).
 long CurrentProcessId();
 
-// Lets the process's threads share a couple of heap pools instead of one each: the download
-// threads free what the main thread allocated and the other way round, and memory freed in one
-// thread's pool is never reused by another's (a 200,000-file update kept about 26 MB so). main()
-// calls it before any thread starts.
+// Lets the process's threads share one heap pool instead of one each: the download threads free
+// what the main thread allocated and the other way round, and memory freed in one thread's pool is
+// never reused by another's (a 200,000-file update kept about 26 MB so). main() calls it before
+// any thread starts.
 void ShareHeapBetweenThreads();
 
 // The arguments after the program path, joined with single spaces (the system's command line).

@@ -26,8 +26,10 @@ long CurrentProcessId() {
 
 void ShareHeapBetweenThreads() {
 #ifdef M_ARENA_MAX
-    // Two, so that the main thread and a download thread rarely wait for each other's pool.
-    ::mallopt(M_ARENA_MAX, 2);  // NOLINT(concurrency-mt-unsafe): before any thread starts
+    // One: with a second pool, memory freed by one thread sat unused while a thread on the other
+    // pool grew it (one large install in about ten peaked 20 % higher). The download threads
+    // allocate little per file, so waiting for the one pool costs about 2 % of such an install.
+    ::mallopt(M_ARENA_MAX, 1);  // NOLINT(concurrency-mt-unsafe): before any thread starts
 #endif
 }
 
