@@ -40,7 +40,7 @@ std::string UrlDecode(const std::string& bytes);
 std::string IntToText(int value);
 
 // Equal when only ASCII letter case differs.
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Trims the white space the C library's classification counts (space, \t, \n, \v, \f, \r).
 std::string TrimText(const std::string& text);

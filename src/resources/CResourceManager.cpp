@@ -7,6 +7,7 @@
 #include "download/FreeSpaceFloor.h"
 #include "platform/DiskSpace.h"
 #include "platform/FileSystem.h"
+#include "resources/InstalledFileCheck.h"
 #include "resources/InterruptedRunRecovery.h"
 #include "resources/ManifestFormat.h"
 #include "resources/ResourceHash.h"
@@ -84,6 +85,8 @@ void CResourceManager::Init(const std::string& launcherFolder,
                             const std::string& rootFolder,
                             const std::string& cdnAddress,
                             const std::vector<std::string>& mirrorAddresses) {
+    // Its names are views of the texts cleared here.
+    earlyDigests_.Clear();
     {
         std::lock_guard<std::mutex> guard(lock_);
         localResourceMap_.clear();
@@ -138,6 +141,8 @@ void CResourceManager::Init(const std::string& launcherFolder,
     // waits for them, so every report keeps its order.
     downloader.StartConfigDownload();
     LoadLocalResourceInfo();
+    if (checkInstalledFiles_)
+        StartEarlyDigests();
     LoadLauncherInfo();
     TraceLine("初始化cdn资源信息");
     Report(CdnCheckBegin);
@@ -146,6 +151,17 @@ void CResourceManager::Init(const std::string& launcherFolder,
         manifestsRead_ = true;
     }
     manifestsReadChanged_.notify_all();
+}
+
+void CResourceManager::StartEarlyDigests() {
+    std::vector<std::string_view> names;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        names.reserve(localResourceMap_.size());
+        for (const auto& entry : localResourceMap_)
+            names.push_back(entry.first);
+    }
+    earlyDigests_.Start(std::move(names), gameFolder_, FileCheckThreads(), &stopFileCheck_);
 }
 
 void CResourceManager::LoadManifestInto(const std::string& path, ResoureConfigMap& map, const char* failurePrefix) {
@@ -214,6 +230,7 @@ void CResourceManager::OnConfigReceived(CDNDownloadState state, RecordTexts&& te
         std::unique_lock<std::mutex> guard(manifestsLock_);
         manifestsReadChanged_.wait(guard, [this] { return manifestsRead_; });
     }
+    earlyDigests_.Stop();
     {
         std::lock_guard<std::mutex> guard(lock_);
         texts_.Adopt(std::move(texts));
@@ -479,7 +496,7 @@ bool CResourceManager::CheckInstalledFilesAgainst(const ResoureConfigList& cdnLi
                                [this](ResourceManagerProgressState state, const ResourceManagerProgressInfoBase* info) {
                                    Report(state, info);
                                });
-    return repair.Run(cdnList, stopFileCheck_);
+    return repair.Run(cdnList, stopFileCheck_, &earlyDigests_);
 }
 
 std::string CResourceManager::ComputeResourceHash() {

@@ -3,6 +3,7 @@
 #include "resources/ArrivalRecord.h"
 #include "resources/CCDNResourceDownloader.h"
 #include "resources/ConfigTrust.h"
+#include "resources/EarlyFileDigests.h"
 #include "resources/InstalledFileRepair.h"
 #include "resources/ResourceComparison.h"
 #include "resources/ResourceManagerProgressInfo.h"
@@ -94,6 +95,9 @@ private:
     // folder; otherwise it stays for the next start to fold.
     void CloseArrivals(bool saved);
     void LoadManifestInto(const std::string& path, ResoureConfigMap& map, const char* failurePrefix);
+    // With the check of installed files: hashes the files version.txt names while the config is on
+    // its way.
+    void StartEarlyDigests();
 
     bool CheckConfigSignature(const std::string& configAddress, const std::string& config);
     void RefuseConfig(const std::string& reason);
@@ -142,6 +146,7 @@ private:
     ResourceUpdatePlan plan_;  // the CDN records, the four lists and the total
     bool checkInstalledFiles_ = false;
     std::atomic<bool> stopFileCheck_{false};
+    EarlyFileDigests earlyDigests_;  // started and read on the threads of one run, in turn
     RepairCounts repairCounts_;
     InstalledFileRepair::DamagedFiles damagedFiles_;
 };

@@ -10,6 +10,10 @@
 #include <mutex>
 #include <thread>
 
+unsigned FileCheckThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 std::vector<FileVerdict> CheckInstalledFiles(const std::vector<FileToCheck>& files,
                                              unsigned threads,
                                              std::chrono::milliseconds interval,
@@ -73,8 +77,14 @@ std::vector<FileVerdict> CheckInstalledFiles(const std::vector<FileToCheck>& fil
         std::string hex;
         for (std::size_t k; (k = next.fetch_add(1)) < present.size();) {
             std::size_t index = present[k];
-            bool good = Md5HexOfFile(files[index].path, buffer, hex, &hashed, stop) &&
-                        EqualsIgnoringAsciiCase(hex, files[index].tag);
+            const FileToCheck& file = files[index];
+            bool good;
+            if (!file.digest.empty()) {
+                good = EqualsIgnoringAsciiCase(file.digest, file.tag);
+                hashed.fetch_add(sizes[index], std::memory_order_relaxed);
+            } else {
+                good = Md5HexOfFile(file.path, buffer, hex, &hashed, stop) && EqualsIgnoringAsciiCase(hex, file.tag);
+            }
             if (!good && stop && stop->load())
                 break;
             verdicts[index] = good ? FileVerdict::Intact : FileVerdict::Damaged;

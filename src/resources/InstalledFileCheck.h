@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Hashes installed files and compares each digest with the MD5 tag the CDN config gives it, so a
@@ -16,9 +17,10 @@
 inline constexpr std::size_t kFileCheckReadStep = 256 * 1024;
 
 struct FileToCheck {
-    std::string path;       // native path
-    std::string tag;        // 32 hexadecimal digits, either case
-    std::int64_t size = 0;  // the bytes the file has when intact; 0: unknown, measured first
+    std::string path;              // native path
+    std::string tag;               // 32 hexadecimal digits, either case
+    std::int64_t size = 0;         // the bytes the file has when intact; 0: unknown, measured first
+    std::string_view digest = {};  // its MD5 found already (EarlyFileDigests): compared, the file not read
 };
 
 struct FileCheckCounts {
@@ -38,6 +40,9 @@ enum class FileVerdict : char {
     Intact,
     Damaged,
 };
+
+// One hashing thread per core, up to eight.
+unsigned FileCheckThreads();
 
 // Checks every file on `threads` threads (at least one) and returns one verdict per file. `tick`
 // runs about every `interval` while the threads hash, and once more after the threads ended,

@@ -7,10 +7,8 @@
 #include "platform/FileSystem.h"
 #include "resources/ManifestFormat.h"
 
-#include <algorithm>
 #include <iterator>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -28,15 +26,16 @@ bool SaveOrRemoveManifest(const std::string& path, const ResoureConfigMap& map) 
 InstalledFileRepair::InstalledFileRepair(ManagerState state, Folders folders, Report report)
     : state_(state), folders_(std::move(folders)), report_(std::move(report)) {}
 
-bool InstalledFileRepair::Run(const ResoureConfigList& cdnList, const std::atomic<bool>& stop) {
-    std::vector<FileToCheck> files = SelectFiles(cdnList);
+bool InstalledFileRepair::Run(const ResoureConfigList& cdnList,
+                              const std::atomic<bool>& stop,
+                              const EarlyFileDigests* early) {
+    std::vector<FileToCheck> files = SelectFiles(cdnList, early);
     TraceLine("开始校验游戏文件,数量" + std::to_string(files.size()));
     report_(FileCheckBegin, nullptr);
 
     lastSave_ = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<FileVerdict> verdicts = CheckInstalledFiles(
-        files, threads, std::chrono::milliseconds(100),
+        files, FileCheckThreads(), std::chrono::milliseconds(100),
         [this](const FileCheckCounts& progress, const std::vector<std::size_t>& newlyDamaged) {
             OnTick(progress, newlyDamaged);
         },
@@ -56,7 +55,8 @@ bool InstalledFileRepair::Run(const ResoureConfigList& cdnList, const std::atomi
     return true;
 }
 
-std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigList& cdnList) {
+std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigList& cdnList,
+                                                          const EarlyFileDigests* early) {
     std::vector<FileToCheck> files;
     // The first record of a name is the one compared. Views of cdnList's names, which outlive the
     // sets: no copy of every name, and no ordering that nothing here needs.
@@ -74,7 +74,9 @@ std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigLis
         if (!ResolveResourcePath(kind == DownloadKindLauncher ? folders_.launcher : folders_.game, record.name, path))
             continue;
         checked_.push_back({kind, &record});
-        files.push_back({std::move(path), std::string(record.md5), record.size});
+        std::string_view digest =
+            early && kind == DownloadKindResource ? early->DigestOf(record.name) : std::string_view();
+        files.push_back({std::move(path), std::string(record.md5), record.size, digest});
     }
     return files;
 }

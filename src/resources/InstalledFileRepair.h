@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/CCDNResourceDownloader.h"
+#include "resources/EarlyFileDigests.h"
 #include "resources/InstalledFileCheck.h"
 #include "resources/ResourceManagerProgressInfo.h"
 #include "resources/ResoureConfigInfo.h"
@@ -57,7 +58,8 @@ public:
     // per core up to eight. Reports FileCheckBegin, FileCheckProgress about every 100 ms, and
     // FileCheckEnd with the final counts. False, without FileCheckEnd, when `stop` ended the check:
     // the files it found damaged so far have left the maps, the others keep their lines.
-    bool Run(const ResoureConfigList& cdnList, const std::atomic<bool>& stop);
+    // A game file `early` holds a digest of is not read again.
+    bool Run(const ResoureConfigList& cdnList, const std::atomic<bool>& stop, const EarlyFileDigests* early = nullptr);
 
 private:
     struct CheckedFile {
@@ -65,7 +67,7 @@ private:
         const ResoureConfigInfo* record;  // in the caller's cdnList
     };
 
-    std::vector<FileToCheck> SelectFiles(const ResoureConfigList& cdnList);
+    std::vector<FileToCheck> SelectFiles(const ResoureConfigList& cdnList, const EarlyFileDigests* early);
     // Runs on the calling thread while the hashing threads work, and once after they ended.
     void OnTick(const FileCheckCounts& progress, const std::vector<std::size_t>& newlyDamaged);
     void ForgetDamaged(const std::vector<std::size_t>& newlyDamaged);

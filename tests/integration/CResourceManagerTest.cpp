@@ -11,8 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 // Each test runs in its own process (CTest runs every case alone), so the two singletons start
 // fresh in every test.
@@ -330,6 +338,85 @@ TEST_F(CResourceManagerTest, AStoppedFileCheckEndsItsThreadsAndTheRunWithoutFetc
     // The damaged file has left version.txt; the one the check did not finish keeps its line.
     EXPECT_EQ(ReadFileBytes(root_ + "version.txt"),
               "a.dat=" + Md5LowerHex("alpha") + "\r\nz.dat=" + Md5LowerHex("zulu") + "\r\n");
+}
+
+// The names of the files in `folder` closed after reading, as they happen.
+class ReadWatch {
+public:
+    explicit ReadWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+        if (fd_ >= 0)
+            inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_NOWRITE);
+    }
+    ~ReadWatch() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    ReadWatch(const ReadWatch&) = delete;
+    ReadWatch& operator=(const ReadWatch&) = delete;
+
+    // Waits until `count` reads were seen in all, or `limit` passed without one; false then.
+    bool WaitFor(std::size_t count, std::chrono::milliseconds limit) {
+        Take();
+        while (Total() < count) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, static_cast<int>(limit.count())) <= 0)
+                return false;
+            Take();
+        }
+        return true;
+    }
+    // The reads seen since the last call.
+    std::map<std::string, int> Since() {
+        Take();
+        return std::exchange(reads_, {});
+    }
+
+private:
+    void Take() {
+        alignas(inotify_event) std::array<char, 4096> buffer;
+        for (ssize_t n; (n = read(fd_, buffer.data(), buffer.size())) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+                if (event->len > 0)
+                    ++reads_[event->name];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+    std::size_t Total() const {
+        std::size_t total = 0;
+        for (const auto& [name, count] : reads_)
+            total += static_cast<std::size_t>(count);
+        return total;
+    }
+
+    int fd_;
+    std::map<std::string, int> reads_;
+};
+
+TEST_F(CResourceManagerTest, TheCheckUsesWhatWasHashedWhileTheConfigWasOnItsWay) {
+    CdnPublication publication = Publish({{"a.dat", "alpha"}, {"b.dat", "bravo"}, {"c.dat", "charlie"}}, "v1");
+    server.Serve("/cdn/v1/kx_game.kxpkg", Route(publication.package));
+    Route config(publication.config);
+    config.stallAfter = 0;  // held until the files were read
+    server.Serve("/cdn/config/v1.txt", config);
+    WriteFileBytes(root_ + "version.txt", "a.dat=" + Md5LowerHex("alpha") + "\r\nb.dat=" + Md5LowerHex("bravo") +
+                                              "\r\nc.dat=" + Md5LowerHex("charlie") + "\r\n");
+    WriteFileBytes(root_ + "game/a.dat", "alpha");
+    WriteFileBytes(root_ + "game/b.dat", "bravX");
+    WriteFileBytes(root_ + "game/c.dat", "charlie");
+    ReadWatch reads(root_ + "game");
+    CResourceManager::GetInstance().SetCheckInstalledFiles(true);
+    Start();
+    ASSERT_TRUE(reads.WaitFor(3, std::chrono::seconds(30))) << "the files were not hashed before the config came";
+    EXPECT_EQ(reads.Since(), (std::map<std::string, int>{{"a.dat", 1}, {"b.dat", 1}, {"c.dat", 1}}));
+    server.ReleaseStalls();
+    std::vector<int> states = Drive();
+    EXPECT_EQ(states.back(), ResourceUpdateDone);
+    // None was read twice; the damaged file was found by its early digest and fetched again.
+    EXPECT_EQ(reads.Since(), (std::map<std::string, int>{}));
+    EXPECT_EQ(ReadFileBytes(root_ + "game/b.dat"), "bravo");
+    EXPECT_EQ(RequestsTo("/cdn/v1/kx_game.kxpkg"), 1u);
 }
 
 struct BadConfigCase {
