@@ -230,7 +230,6 @@ void CResourceManager::OnConfigReceived(CDNDownloadState state, RecordTexts&& te
         std::unique_lock<std::mutex> guard(manifestsLock_);
         manifestsReadChanged_.wait(guard, [this] { return manifestsRead_; });
     }
-    earlyDigests_.Stop();
     {
         std::lock_guard<std::mutex> guard(lock_);
         texts_.Adopt(std::move(texts));
@@ -248,6 +247,7 @@ void CResourceManager::OnConfigReceived(CDNDownloadState state, RecordTexts&& te
             std::lock_guard<std::mutex> guard(lock_);
             plan_ = ResourceUpdatePlan();
         }
+        earlyDigests_.Stop();
         TraceLine("校验cdn资源信息失败");
         Report(CdnCheckFailed);
         return;

@@ -28,8 +28,10 @@ InstalledFileRepair::InstalledFileRepair(ManagerState state, Folders folders, Re
 
 bool InstalledFileRepair::Run(const ResoureConfigList& cdnList,
                               const std::atomic<bool>& stop,
-                              const EarlyFileDigests* early) {
-    std::vector<FileToCheck> files = SelectFiles(cdnList, early);
+                              EarlyFileDigests* early) {
+    std::vector<FileToCheck> files = SelectFiles(cdnList);
+    if (early)
+        TakeEarlyDigests(*early, files);
     TraceLine("开始校验游戏文件,数量" + std::to_string(files.size()));
     report_(FileCheckBegin, nullptr);
 
@@ -55,8 +57,7 @@ bool InstalledFileRepair::Run(const ResoureConfigList& cdnList,
     return true;
 }
 
-std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigList& cdnList,
-                                                          const EarlyFileDigests* early) {
+std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigList& cdnList) {
     std::vector<FileToCheck> files;
     // The first record of a name is the one compared. Views of cdnList's names, which outlive the
     // sets: no copy of every name, and no ordering that nothing here needs.
@@ -74,11 +75,17 @@ std::vector<FileToCheck> InstalledFileRepair::SelectFiles(const ResoureConfigLis
         if (!ResolveResourcePath(kind == DownloadKindLauncher ? folders_.launcher : folders_.game, record.name, path))
             continue;
         checked_.push_back({kind, &record});
-        std::string_view digest =
-            early && kind == DownloadKindResource ? early->DigestOf(record.name) : std::string_view();
-        files.push_back({std::move(path), std::string(record.md5), record.size, digest});
+        files.push_back({std::move(path), std::string(record.md5), record.size});
     }
     return files;
+}
+
+void InstalledFileRepair::TakeEarlyDigests(EarlyFileDigests& early, std::vector<FileToCheck>& files) const {
+    early.Stop();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (checked_[i].kind == DownloadKindResource)
+            files[i].digest = early.DigestOf(checked_[i].record->name);
+    }
 }
 
 void InstalledFileRepair::OnTick(const FileCheckCounts& progress, const std::vector<std::size_t>& newlyDamaged) {

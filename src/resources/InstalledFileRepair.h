@@ -58,8 +58,9 @@ public:
     // per core up to eight. Reports FileCheckBegin, FileCheckProgress about every 100 ms, and
     // FileCheckEnd with the final counts. False, without FileCheckEnd, when `stop` ended the check:
     // the files it found damaged so far have left the maps, the others keep their lines.
-    // A game file `early` holds a digest of is not read again.
-    bool Run(const ResoureConfigList& cdnList, const std::atomic<bool>& stop, const EarlyFileDigests* early = nullptr);
+    // `early`, when given, hashes on until the files are chosen and is stopped then; a game file
+    // it finished is not read again.
+    bool Run(const ResoureConfigList& cdnList, const std::atomic<bool>& stop, EarlyFileDigests* early = nullptr);
 
 private:
     struct CheckedFile {
@@ -67,7 +68,9 @@ private:
         const ResoureConfigInfo* record;  // in the caller's cdnList
     };
 
-    std::vector<FileToCheck> SelectFiles(const ResoureConfigList& cdnList, const EarlyFileDigests* early);
+    std::vector<FileToCheck> SelectFiles(const ResoureConfigList& cdnList);
+    // Stops `early` and gives each game file in `files` the digest it finished.
+    void TakeEarlyDigests(EarlyFileDigests& early, std::vector<FileToCheck>& files) const;
     // Runs on the calling thread while the hashing threads work, and once after they ended.
     void OnTick(const FileCheckCounts& progress, const std::vector<std::size_t>& newlyDamaged);
     void ForgetDamaged(const std::vector<std::size_t>& newlyDamaged);
