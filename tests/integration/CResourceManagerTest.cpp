@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -340,12 +341,14 @@ TEST_F(CResourceManagerTest, AStoppedFileCheckEndsItsThreadsAndTheRunWithoutFetc
               "a.dat=" + Md5LowerHex("alpha") + "\r\nz.dat=" + Md5LowerHex("zulu") + "\r\n");
 }
 
-// The names of the files in `folder` closed after reading, as they happen.
+// The names of the files in `folder` the events of `mask` happened to (by default: closed after
+// reading), as they happen.
 class ReadWatch {
 public:
-    explicit ReadWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    explicit ReadWatch(const std::string& folder, std::uint32_t mask = IN_CLOSE_NOWRITE)
+        : fd_(inotify_init1(IN_NONBLOCK)) {
         if (fd_ >= 0)
-            inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_NOWRITE);
+            inotify_add_watch(fd_, folder.c_str(), mask);
     }
     ~ReadWatch() {
         if (fd_ >= 0)
@@ -417,6 +420,26 @@ TEST_F(CResourceManagerTest, TheCheckUsesWhatWasHashedWhileTheConfigWasOnItsWay)
     EXPECT_EQ(reads.Since(), (std::map<std::string, int>{}));
     EXPECT_EQ(ReadFileBytes(root_ + "game/b.dat"), "bravo");
     EXPECT_EQ(RequestsTo("/cdn/v1/kx_game.kxpkg"), 1u);
+}
+
+TEST_F(CResourceManagerTest, AConfigThatFailsStopsTheHashingThatBeganWhileItWasOnItsWay) {
+    Route garbage("<html>maintenance</html>");
+    garbage.stallAfter = 0;  // held until the large file is being read
+    server.Serve("/cdn/config/v1.txt", garbage);
+    WriteFileBytes(root_ + "version.txt", "huge.dat=" + Md5LowerHex("huge") + "\r\n");
+    // Sparse: reading its 64 GiB would take far longer than the wait below.
+    WriteFileBytes(root_ + "game/huge.dat", "");
+    std::filesystem::resize_file(root_ + "game/huge.dat", std::uintmax_t{64} << 30);
+    ReadWatch opened(root_ + "game", IN_OPEN);
+    ReadWatch closed(root_ + "game");
+    CResourceManager::GetInstance().SetCheckInstalledFiles(true);
+    Start();
+    ASSERT_TRUE(opened.WaitFor(1, std::chrono::seconds(30))) << "the large file was never opened";
+    server.ReleaseStalls();
+    std::vector<int> states = Drive();
+    EXPECT_EQ(states.back(), CdnCheckFailed);
+    // Nothing is left reading the game's files once the run has failed.
+    EXPECT_TRUE(closed.WaitFor(1, std::chrono::seconds(10))) << "the large file is still being hashed";
 }
 
 struct BadConfigCase {
